@@ -1,0 +1,106 @@
+#include "block/texture_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Texture files are a few hundred bytes; this only keeps a stray huge file
+// from being read into memory.
+constexpr long maxFileSize = 64L * 1024 * 1024;
+
+std::uint32_t read16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+std::uint32_t read32(const std::uint8_t* p) { return read16(p) | read16(p + 2) << 16; }
+
+RawImage refuse(const char** reason, const char* why) {
+    *reason = why;
+    return {};
+}
+
+} // namespace
+
+RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reason) {
+    if (size < 54)
+        return refuse(reason, "file ends inside its header");
+    const std::uint32_t pixelOffset = read32(data + 10);
+    const auto width = static_cast<std::int32_t>(read32(data + 18));
+    const auto storedHeight = static_cast<std::int32_t>(read32(data + 22));
+    const std::uint32_t bitsPerPixel = read16(data + 28);
+    const std::uint32_t compression = read32(data + 30);
+
+    if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        return refuse(reason, "only 8, 24 and 32 bits per pixel are read");
+    if (compression != 0)
+        return refuse(reason, "compressed pictures are not read");
+    if (width <= 0 || storedHeight == 0 || storedHeight == INT32_MIN)
+        return refuse(reason, "width or height is zero or negative");
+    const int height = std::abs(storedHeight);
+    if (width > maxTextureSide || height > maxTextureSide)
+        return refuse(reason, "picture is too large");
+
+    const std::size_t bytesPerPixel = bitsPerPixel / 8;
+    const std::size_t stride = (std::size_t(width) * bytesPerPixel + 3) & ~std::size_t(3);
+    if (pixelOffset > size || stride * height > size - pixelOffset)
+        return refuse(reason, "pixel data lies past the end of the file");
+
+    // The colour table always starts right after the 54 header bytes;
+    // entries that the file does not hold read as black.
+    std::uint8_t table[1024] = {};
+    if (bitsPerPixel == 8)
+        for (std::size_t i = 0; i < sizeof table && 54 + i < size; ++i)
+            table[i] = data[54 + i];
+
+    RawImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(std::size_t(width) * height * 4);
+    for (int r = 0; r < height; ++r) {
+        // A top-down file stores the top row first; turn it bottom-up.
+        const int storedRow = storedHeight < 0 ? height - 1 - r : r;
+        const std::uint8_t* in = data + pixelOffset + std::size_t(storedRow) * stride;
+        std::uint8_t* out = &image.pixels[std::size_t(r) * width * 4];
+        for (int c = 0; c < width; ++c, in += bytesPerPixel, out += 4) {
+            if (bitsPerPixel == 8) {
+                const std::uint8_t* entry = &table[in[0] * 4];
+                out[0] = entry[2], out[1] = entry[1], out[2] = entry[0], out[3] = 255;
+            } else {
+                out[0] = in[2], out[1] = in[1], out[2] = in[0];
+                out[3] = bitsPerPixel == 32 ? in[3] : 255;
+            }
+        }
+    }
+    return image;
+}
+
+RawImage loadBMPRaw(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::printf("[ERROR] File not found: %s\n", path);
+        std::fflush(stdout);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes;
+    const char* reason = nullptr;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        reason = "cannot be read";
+    } else if (size > maxFileSize) {
+        reason = "file is too large";
+    } else {
+        bytes.resize(std::size_t(size));
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            reason = "cannot be read";
+    }
+    std::fclose(file);
+
+    RawImage image;
+    if (!reason)
+        image = decodeBMP(bytes.data(), bytes.size(), &reason);
+    if (reason) {
+        std::printf("[ERROR] Bad texture file: %s: %s\n", path, reason);
+        std::fflush(stdout);
+    }
+    return image;
+}

@@ -1,0 +1,27 @@
+// Reads one block texture from an uncompressed 8, 24 or 32-bit Windows bitmap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct RawImage {
+    // width * height * 4 bytes, RGBA, the picture's bottom row first.
+    // Empty when the file gave no picture.
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// Largest width or height the reader accepts; a texture is 8 x 8.
+constexpr int maxTextureSide = 1024;
+
+// Prints "[ERROR] File not found: <path>" for a file that cannot be opened,
+// or one "[ERROR] Bad texture file: <path>: <reason>" line for a file it
+// refuses (truncated, compressed, another depth, absurd size, pixels past
+// the end), and returns an empty image in both cases. A top-down file is
+// returned bottom row first like any other.
+RawImage loadBMPRaw(const char* path);
+
+// The same decoding from bytes already in memory; on failure returns an empty
+// image and sets *reason.
+RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reason);

@@ -1,0 +1,172 @@
+// The map file: a 2048 x 1024 8-bit BMP whose pixels are block IDs.
+//
+//   offset  size     field
+//   0       14       file header: "BM", file size 2098230, 0, 0, pixel offset 1078
+//   14      40       info header: 40, width 2048, height 1024, 1 plane, 8 bits,
+//                    no compression, then five zero words
+//   54      1024     colour table, 256 x (blue, green, red, 0): the world's palette
+//   1078    2097152  pixel rows, 2048 bytes each, no padding
+//
+// The loader trusts only the depth field: the table is always read from 54
+// and the pixels from 1078, whatever the rest of the header says.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "world/world.h"
+
+namespace {
+
+constexpr int mapWidth = 2048, mapHeight = 1024;
+constexpr int tileSize = worldSize;                  // one layer per 128 x 128 tile
+constexpr int tilesPerRow = mapWidth / tileSize;     // 16
+constexpr std::size_t paletteOffset = 54;
+constexpr std::size_t pixelOffset = paletteOffset + 1024;
+constexpr std::size_t mapFileSize = pixelOffset + std::size_t(mapWidth) * mapHeight; // 2098230
+
+void put16(std::uint8_t* at, std::uint32_t v) {
+    at[0] = std::uint8_t(v);
+    at[1] = std::uint8_t(v >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t v) {
+    put16(at, v & 0xffff);
+    put16(at + 2, v >> 16);
+}
+
+// Writes all of `bytes`, retrying short writes.
+bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The mode a new file gets from the process's umask, as fopen would give it.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Puts `bytes` at `path` so that `path` holds either its old contents or all
+// of the new ones, never a mix: a temporary file in the same folder is
+// written, synced and renamed over it.
+bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    mode_t mode = newFileMode();
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        // A file that cannot be opened for writing (read-only, immutable, a
+        // folder) is not replaced behind its owner's back.
+        const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0)
+            return false;
+        ::close(probe);
+        mode = existing.st_mode & 07777;
+    }
+
+    std::string temporary = path + ".saving-XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+} // namespace
+
+void pixelToWorld(int px, int py, int& x, int& y, int& z) {
+    const int tileColumn = px / tileSize, tileRow = py / tileSize;
+    y = tileRow * tilesPerRow + tileColumn;
+    x = px % tileSize;
+    z = py % tileSize;
+}
+
+void World::createDefaultPalette() {
+    for (int i = 0; i < 256; ++i) {
+        palette[i][0] = std::uint8_t(64 * i % 256); // blue
+        palette[i][1] = std::uint8_t(15 * i % 256); // green
+        palette[i][2] = std::uint8_t(3 * i % 256);  // red
+        palette[i][3] = 0;
+    }
+    hasPalette = true;
+}
+
+bool World::saveToBMP(const char* path) {
+    if (!hasPalette)
+        createDefaultPalette();
+
+    std::vector<std::uint8_t> file(mapFileSize, 0);
+    std::uint8_t* header = file.data();
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(header + 2, std::uint32_t(mapFileSize));
+    put32(header + 10, std::uint32_t(pixelOffset));
+    put32(header + 14, 40);
+    put32(header + 18, mapWidth);
+    put32(header + 22, mapHeight);
+    put16(header + 26, 1);
+    put16(header + 28, 8);
+    std::memcpy(header + paletteOffset, palette, sizeof palette);
+
+    std::uint8_t* pixel = file.data() + pixelOffset;
+    for (int r = 0; r < mapHeight; ++r)
+        for (int c = 0; c < mapWidth; ++c) {
+            int x, y, z;
+            pixelToWorld(c, r, x, y, z);
+            *pixel++ = std::uint8_t(getBlock(x, y, z)); // the ID's low 8 bits
+        }
+    return replaceFileAtomically(path, file);
+}
+
+bool World::loadFromBMP(const char* path) {
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    // Read everything first: a short or unreadable file must leave the world as it was.
+    std::vector<std::uint8_t> file(mapFileSize);
+    const std::size_t got = std::fread(file.data(), 1, file.size(), in);
+    std::fclose(in);
+    if (got < paletteOffset || (file[28] | file[29] << 8) != 8 || got < mapFileSize)
+        return false;
+
+    std::memcpy(palette, file.data() + paletteOffset, sizeof palette);
+    hasPalette = true;
+    const std::uint8_t* pixel = file.data() + pixelOffset;
+    for (int r = 0; r < mapHeight; ++r)
+        for (int c = 0; c < mapWidth; ++c) {
+            int x, y, z;
+            pixelToWorld(c, r, x, y, z);
+            setBlock(x, y, z, *pixel++);
+        }
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "world/raycast.h"
+
+#include <cmath>
+
+#include <GL/freeglut.h>
+
+#include "player/player.h"
+#include "world/world.h"
+
+namespace {
+
+struct Cell {
+    int x, y, z;
+};
+
+Cell cellOf(const Vector& p) {
+    return {int(std::floor(double(p.x))), int(std::floor(double(p.y))), int(std::floor(double(p.z)))};
+}
+
+} // namespace
+
+RaycastHit raycast(Player player, const World& world, float range) {
+    RaycastHit result;
+    const Vector origin = player.position + Vector(0, 1.5f, 0);
+    const Vector direction = player.angle.coo(1).unit();
+    const float step = 0.1f;
+    // t grows by repeated float addition, never recomputed: this fixes which samples are taken.
+    for (float t = 0; range > t; t += step) {
+        const Cell cell = cellOf(origin + direction * t);
+        if (cell.x < 0 || cell.x >= world.sizeX || cell.y < 0 || cell.y >= world.sizeY || cell.z < 0 ||
+            cell.z >= world.sizeZ)
+            continue;
+        const Block& block = world.registry.get(world.getBlock(cell.x, cell.y, cell.z));
+        if (block.visible || block.solid) {
+            const Cell previous = cellOf(origin + direction * (t - step));
+            result = {true, cell.x, cell.y, cell.z, previous.x, previous.y, previous.z};
+            return result;
+        }
+    }
+    return result;
+}
+
+void drawTargetOutline(const Player& player, const World& world) {
+    const RaycastHit target = raycast(player, world, reach);
+    if (!target.hit)
+        return;
+    glPushMatrix();
+    glTranslatef(float(target.x) + 0.5f, float(target.y) + 0.5f, float(target.z) + 0.5f);
+    glColor3f(0, 0, 0);
+    glutWireCube(1.02);
+    glPopMatrix();
+}

@@ -1,0 +1,52 @@
+// The 128 x 128 x 128 world: block storage in chunks, drawing, and the map file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "block/block.h"
+#include "world/chunk.h"
+#include "world/grid.h"
+
+struct World {
+    int sizeX = worldSize, sizeY = worldSize, sizeZ = worldSize;
+    std::unique_ptr<Chunk> chunks[chunksPerAxis][chunksPerAxis][chunksPerAxis];
+    BlockRegistry registry;
+    // The map file's colour table, 4 bytes an entry: blue, green, red, reserved.
+    std::uint8_t palette[256][4] = {};
+    bool hasPalette = false;
+
+    // Builds the registry and its atlas (needs a current GL context) and an all-air world.
+    World(int& slot, unsigned int& atlas);
+    // An all-air world over a registry made elsewhere (no GL needed).
+    explicit World(BlockRegistry registry);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // 0 (air) outside the world.
+    int getBlock(int x, int y, int z) const;
+    // Stores any ID, known to the registry or not, and marks dirty the cell's
+    // chunk and each chunk across a face of the cell. Ignored outside the world.
+    void setBlock(int x, int y, int z, int id);
+
+    // One layer of Soil (ID 1) at y = 0 under air; writes every cell.
+    void generateFlatWorld();
+
+    // Rebuilds every dirty chunk's display list and draws all chunks.
+    void display(unsigned atlas);
+
+    // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell.
+    // Loading changes nothing unless the whole file could be read.
+    bool loadFromBMP(const char* path);
+    // Writes the new file beside the old one and moves it into place only
+    // once complete; on failure the old file is left as it was.
+    bool saveToBMP(const char* path);
+    void createDefaultPalette();
+
+    Chunk& chunkAt(int cx, int cy, int cz) { return *chunks[cx][cy][cz]; }
+    const Chunk& chunkAt(int cx, int cy, int cz) const { return *chunks[cx][cy][cz]; }
+};
+
+// The cell shown by pixel (px, py) of the map file: the picture is 16 x 8
+// tiles of 128 x 128, tile (px / 128, py / 128) being layer y.
+void pixelToWorld(int px, int py, int& x, int& y, int& z);

@@ -1,0 +1,67 @@
+// One frame: the sky, the world seen from the player's eye, then the screens on top.
+#include <GL/freeglut.h>
+
+#include "game/game.h"
+#include "world/raycast.h"
+
+namespace {
+
+void draw3DPass() {
+    player.applyCamera();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    world->display(terrainAtlasID);
+    glDisable(GL_TEXTURE_2D);
+    drawTargetOutline(player, *world);
+}
+
+void drawScreens() {
+    if (titleShown()) {
+        titleUI.display();
+        return;
+    }
+    gameUI.display();
+    inventoryUI.display();
+    menuUI.display();
+}
+
+void draw2DPass() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0, windowWidth, 0, windowHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawScreens();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+} // namespace
+
+void display() {
+    glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // The aspect is that of the fixed window size, whatever the real window does.
+    gluPerspective(60, double(windowWidth) / windowHeight, 0.1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    if (!titleShown())
+        draw3DPass();
+    draw2DPass();
+    glutSwapBuffers();
+}

@@ -1,0 +1,158 @@
+// Turns keys, pointer motion and clicks into game actions.
+#include <cmath>
+
+#include <GL/freeglut.h>
+
+#include "game/game.h"
+#include "world/raycast.h"
+
+namespace {
+
+constexpr unsigned char escapeKey = 27;
+constexpr float lookSensitivity = 0.1f; // a tenth of a degree per pixel
+constexpr float pitchLimit = 1.5607964f; // just short of straight up or down
+
+bool isKey(unsigned char key, char letter) {
+    return key == letter || key == letter - 'a' + 'A' || key == letter - 'a' + 1; // plain, Shift, Ctrl
+}
+
+void setShown(UI& screen, bool shown) {
+    screen.visible = shown;
+    screen.clickable = shown;
+}
+
+void toggleInventory() {
+    if (titleShown())
+        return;
+    // While the pause menu is open, E changes nothing and leaves the pointer free for the menu.
+    if (menuUI.visible)
+        return;
+    if (!inventoryUI.visible)
+        buildInventoryUI(); // open on the current page and selection
+    setShown(inventoryUI, !inventoryUI.visible);
+    mouse.uiMode = inventoryUI.visible;
+    mouse.updateMouseState();
+}
+
+void togglePauseMenu() {
+    if (titleShown())
+        return;
+    mouse.uiMode = false;
+    // Esc with the inventory open only closes the inventory.
+    if (!inventoryUI.visible) {
+        setShown(menuUI, !menuUI.visible);
+        mouse.uiMode = menuUI.visible;
+    }
+    setShown(inventoryUI, false);
+    mouse.updateMouseState();
+}
+
+// Offers a click to the open screens, topmost first.
+bool clickScreens(int x, int y) {
+    for (UI* screen : {&menuUI, &inventoryUI, &gameUI})
+        if (screen->visible && screen->handleMouseClick(x, y))
+            return true;
+    return false;
+}
+
+void placeOrBreak(int button) {
+    const RaycastHit target = raycast(player, *world, reach);
+    if (!target.hit)
+        return;
+    if (button == GLUT_RIGHT_BUTTON) {
+        const int id = player.selectedBlock;
+        if (world->registry.get(id).solid) {
+            const Box cell = Box::cell(target.prevX, target.prevY, target.prevZ);
+            const Box body = player.box.move(player.position.x, player.position.y, player.position.z);
+            if (cell.intersects(body))
+                return; // a solid block never goes where the player stands
+        }
+        world->setBlock(target.prevX, target.prevY, target.prevZ, id);
+    } else if (button == GLUT_LEFT_BUTTON) {
+        world->setBlock(target.x, target.y, target.z, 0);
+    }
+}
+
+} // namespace
+
+unsigned foldKey(unsigned char key) {
+    if (key >= 1 && key <= 25)
+        return key + 96u; // Ctrl+letter
+    if (key >= 'A' && key <= 'Z')
+        return key + 32u;
+    return key;
+}
+
+void keyboardFunc(unsigned char key, int, int) {
+    keyboard.keyPressed(foldKey(key));
+    if (isKey(key, 'e'))
+        toggleInventory();
+    else if (isKey(key, 'q'))
+        player.flying = !player.flying;
+    else if (key == escapeKey)
+        togglePauseMenu();
+    glutPostRedisplay();
+}
+
+void keyboardUpFunc(unsigned char key, int, int) {
+    keyboard.keyReleased(foldKey(key));
+    glutPostRedisplay();
+}
+
+void specialFunc(int key, int, int) {
+    keyboard.keyPressed(specialKeyBase + unsigned(key));
+    glutPostRedisplay();
+}
+
+void specialUpFunc(int key, int, int) {
+    keyboard.keyReleased(specialKeyBase + unsigned(key));
+    glutPostRedisplay();
+}
+
+void mouseMove(int x, int y) {
+    if (mouse.uiMode)
+        return;
+    if (mouse.ignoreNextMove) {
+        mouse.ignoreNextMove = false;
+        return;
+    }
+    if (mouse.firstMove) {
+        mouse.lastX = x;
+        mouse.lastY = y;
+        mouse.firstMove = false;
+    }
+    const float dx = float(x - mouse.lastX) * lookSensitivity;
+    const float dy = float(mouse.lastY - y) * lookSensitivity;
+    mouse.lastX = x;
+    mouse.lastY = y;
+
+    player.angle.yaw += dx / 180 * kPi;
+    player.angle.yaw = wrapAngle(player.angle.yaw, kPi);
+    player.angle.pitch += dy / 180 * kPi;
+    player.angle.pitch = std::fmax(-pitchLimit, std::fmin(pitchLimit, player.angle.pitch));
+
+    mouse.ignoreNextMove = true;
+    glutWarpPointer(windowWidth / 2, windowHeight / 2);
+    mouse.lastX = windowWidth / 2;
+    mouse.lastY = windowHeight / 2;
+}
+
+void mouseClick(int button, int state, int x, int y) {
+    y = windowHeight - y;
+    if (state != GLUT_DOWN)
+        return;
+    if (mouse.uiMode) {
+        if (button != GLUT_LEFT_BUTTON)
+            return;
+        for (UI* screen : {&menuUI, &inventoryUI, &titleUI})
+            if (screen->visible && screen->handleMouseClick(x, y))
+                return;
+        return;
+    }
+    const bool taken = titleShown() ? titleUI.handleMouseClick(x, y) : clickScreens(x, y);
+    if (taken) {
+        glutPostRedisplay();
+        return;
+    }
+    placeOrBreak(button);
+}

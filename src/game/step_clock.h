@@ -1,0 +1,24 @@
+// Runs the player at a fixed number of steps per second of real time, whatever the frame rate.
+#pragma once
+
+class StepClock {
+public:
+    static constexpr double stepSeconds = 1.0 / 60;
+    // After a stall the game slows down instead of jumping the player far.
+    static constexpr int maxStepsPerCall = 4;
+
+    // How many steps are due at time `now` (seconds, monotonic); they are
+    // counted as run.
+    int stepsDue(double now);
+    // Nothing runs while paused: drops any debt, so resuming starts afresh.
+    void pause(double now);
+    // Seconds from `now` until the next step is due (0 when one is due).
+    double untilNextStep(double now) const;
+
+private:
+    bool started = false;
+    double nextStep = 0;
+};
+
+// Seconds on a monotonic clock.
+double monotonicSeconds();

@@ -1,0 +1,87 @@
+#include "ui/ui.h"
+
+#include <GL/freeglut.h>
+
+namespace {
+
+void* const font = GLUT_BITMAP_HELVETICA_18;
+constexpr int fontHalfHeight = 9;
+
+} // namespace
+
+int Text::width() const {
+    int total = 0;
+    for (unsigned char c : content)
+        total += glutBitmapWidth(font, c);
+    return total;
+}
+
+void Text::display(int x, int y) const {
+    if (!visible || content.empty())
+        return;
+    const int w = width();
+    // The raster position takes the colour current when it is set.
+    glColor4f(color.r, color.g, color.b, color.a);
+    glRasterPos2f(float(x - w / 2), float(y - fontHalfHeight));
+    for (unsigned char c : content)
+        glutBitmapCharacter(font, c);
+}
+
+void Panel::display(int originX, int originY) const {
+    if (!visible)
+        return;
+    const int ax = originX + x, ay = originY + y;
+    const float left = float(ax), bottom = float(ay), right = float(ax + width), top = float(ay + height);
+    glColor4f(color.r, color.g, color.b, color.a);
+    glBegin(GL_QUADS);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glVertex2f(left, top);
+    glEnd();
+    glColor4f(borderColor.r, borderColor.g, borderColor.b, borderColor.a);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glVertex2f(left, top);
+    glEnd();
+    text.display(ax + width / 2, ay + height / 2);
+    for (const Panel& child : children)
+        child.display(ax, ay);
+}
+
+bool Panel::handleMouseClick(int mouseX, int mouseY, int originX, int originY) {
+    if (!visible || !clickable)
+        return false;
+    const int ax = originX + x, ay = originY + y;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (child->handleMouseClick(mouseX, mouseY, ax, ay))
+            return true;
+    if (mouseX < ax || mouseX > ax + width || mouseY < ay || mouseY > ay + height)
+        return false;
+    if (onClick) {
+        // Run from a copy: the action may destroy this panel.
+        const std::function<void()> action = onClick;
+        action();
+    }
+    return true;
+}
+
+void UI::display() const {
+    if (!visible)
+        return;
+    glDisable(GL_DEPTH_TEST);
+    for (const Panel& panel : panels)
+        panel.display(0, 0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+bool UI::handleMouseClick(int mouseX, int mouseY) {
+    if (!visible || !clickable)
+        return false;
+    for (auto panel = panels.rbegin(); panel != panels.rend(); ++panel)
+        if (panel->handleMouseClick(mouseX, mouseY, 0, 0))
+            return true;
+    return false;
+}

@@ -1,0 +1,194 @@
+// Keys, pointer motion and clicks as the game's callbacks receive them from GLUT.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <memory>
+
+#include "game/game.h"
+#include "world/raycast.h"
+
+namespace {
+
+constexpr unsigned char esc = 27;
+
+class Dispatch : public testing::Test {
+protected:
+    void SetUp() override {
+        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
+        testWorld->generateFlatWorld();
+        world = testWorld.get();
+        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
+            screen->panels.clear();
+        UIInit();
+        gameUI.visible = gameUI.clickable = true;
+        titleUI.visible = titleUI.clickable = true;
+        menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
+        keyboard = Keyboard();
+        mouse = Mouse();
+        player = Player();
+        inventoryPage = 0;
+        buildInventoryUI();
+    }
+    void TearDown() override { world = nullptr; }
+
+    // GLUT's coordinates: y grows downwards.
+    void leftClick(int x, int glY) { mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, x, windowHeight - glY); }
+    void pressStart() { leftClick(400, 350); }
+    void key(unsigned char k) {
+        keyboardFunc(k, 0, 0);
+        keyboardUpFunc(k, 0, 0);
+    }
+
+    enum State { Title, Playing, Menu, Inventory };
+    void expectState(State s) {
+        EXPECT_EQ(titleUI.visible, s == Title);
+        EXPECT_EQ(menuUI.visible, s == Menu);
+        EXPECT_EQ(menuUI.clickable, s == Menu);
+        EXPECT_EQ(inventoryUI.visible, s == Inventory);
+        EXPECT_EQ(inventoryUI.clickable, s == Inventory);
+        EXPECT_EQ(mouse.uiMode, s != Playing);
+        EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), s == Playing ? GLUT_CURSOR_NONE : GLUT_CURSOR_INHERIT);
+    }
+
+    std::unique_ptr<World> testWorld;
+};
+
+TEST(KeyFolding, LettersHoldOneCodeWhateverTheModifiers) {
+    struct Case {
+        unsigned char key;
+        unsigned code;
+    };
+    const Case cases[] = {{'w', 119}, {'W', 119}, {23, 119}, {1, 97},   {25, 121}, {26, 26},
+                          {27, 27},   {' ', 32},  {'5', 53}, {'Z', 122}, {0, 0},   {'~', 126}};
+    for (const Case& c : cases)
+        EXPECT_EQ(foldKey(c.key), c.code) << int(c.key);
+}
+
+TEST_F(Dispatch, KeyReleasedWithShiftClearsThePlainLetter) {
+    keyboardFunc('w', 0, 0);
+    specialFunc(GLUT_KEY_SHIFT_L, 0, 0);
+    EXPECT_TRUE(keyboard.getKey('w').pressed);
+    EXPECT_TRUE(keyboard.getKey(keycode::leftShift).pressed);
+    keyboardUpFunc('W', 0, 0);
+    specialUpFunc(GLUT_KEY_SHIFT_L, 0, 0);
+    EXPECT_FALSE(keyboard.getKey('w').pressed);
+    EXPECT_FALSE(keyboard.getKey(keycode::leftShift).pressed);
+    keyboardFunc(26, 0, 0); // Ctrl+Z is its own code
+    EXPECT_TRUE(keyboard.getKey(26).pressed);
+    EXPECT_FALSE(keyboard.getKey('z').pressed);
+}
+
+TEST_F(Dispatch, TitleScreenIgnoresEAndEscButNotQ) {
+    key('e');
+    key(esc);
+    expectState(Title);
+    key('Q');
+    EXPECT_TRUE(player.flying);
+    leftClick(100, 580); // the black backdrop beside the buttons
+    expectState(Title);
+    pressStart();
+    expectState(Playing);
+    EXPECT_TRUE(mouse.firstMove);
+}
+
+TEST_F(Dispatch, ScreensOpenAndCloseAsTheStateTableSays) {
+    pressStart();
+    key(esc);
+    expectState(Menu);
+    key('e'); // the menu stays, the pointer stays free
+    expectState(Menu);
+    key(esc);
+    expectState(Playing);
+
+    key('e');
+    expectState(Inventory);
+    key(5); // Ctrl+E closes it too
+    expectState(Playing);
+    key('E');
+    expectState(Inventory);
+    key(esc); // closes the inventory, does not open the menu
+    expectState(Playing);
+
+    key(esc);
+    leftClick(400, 350); // "Return to Title"
+    expectState(Title);
+    pressStart();
+    expectState(Playing);
+}
+
+TEST_F(Dispatch, InventoryOpensOnItsPageWithTheCurrentSelection) {
+    pressStart();
+    player.selectedBlock = 7;
+    inventoryPage = 2;
+    key('e');
+    const Panel& backdrop = inventoryUI.panels.at(0);
+    EXPECT_EQ(backdrop.children.back().text.content, "3 / 32");
+    EXPECT_EQ(backdrop.children[backdrop.children.size() - 4].text.content, "Granite");
+}
+
+TEST_F(Dispatch, MouseLookTurnsByATenthOfADegreePerPixel) {
+    pressStart();
+    mouseMove(700, 100); // the first motion only records where the pointer is
+    EXPECT_EQ(player.angle.yaw, 0);
+    EXPECT_EQ(player.angle.pitch, 0);
+    EXPECT_TRUE(mouse.ignoreNextMove);
+    EXPECT_EQ(mouse.lastX, 400);
+    mouseMove(400, 300); // the echo of the warp
+    EXPECT_FALSE(mouse.ignoreNextMove);
+    EXPECT_EQ(player.angle.yaw, 0);
+
+    mouseMove(410, 280);
+    EXPECT_NEAR(player.angle.yaw, 1.0f / 180 * kPi, 1e-6); // yaw is rewrapped around pi in float
+    EXPECT_FLOAT_EQ(player.angle.pitch, 2.0f / 180 * kPi);
+
+    mouse.ignoreNextMove = false;
+    mouseMove(400, -100000);
+    EXPECT_EQ(player.angle.pitch, 1.5607964f);
+    mouse.ignoreNextMove = false;
+    mouseMove(400, 300 + 200000);
+    EXPECT_EQ(player.angle.pitch, -1.5607964f);
+
+    key(esc); // free pointer: motion is the screens'
+    const Angle before = player.angle;
+    mouseMove(10, 10);
+    EXPECT_EQ(player.angle.yaw, before.yaw);
+}
+
+TEST_F(Dispatch, LeftBreaksRightPlacesReleasesNothing) {
+    pressStart();
+    player.position = Vector(64.5f, 1, 64.5f);
+    player.angle = Angle(-1, 0); // looking at the floor in front
+    player.selectedBlock = 3;
+
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_UP, 400, 300);
+    EXPECT_EQ(world->getBlock(64, 0, 63), 1);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_EQ(world->getBlock(64, 0, 63), 0);
+    // Through the hole the ray meets the next floor cell; the block goes in the cell before it.
+    const RaycastHit target = raycast(player, *world, reach);
+    ASSERT_TRUE(target.hit);
+    mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_EQ(world->getBlock(target.prevX, target.prevY, target.prevZ), 3);
+
+    player.angle = Angle(-1.5607964f, 0); // straight down: the cell in front is the player's own
+    const int before = world->getBlock(64, 1, 64);
+    mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_EQ(world->getBlock(64, 1, 64), before);
+    player.selectedBlock = 23; // water is not solid: it goes in anyway
+    mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_EQ(world->getBlock(64, 1, 64), 23);
+}
+
+TEST_F(Dispatch, RightButtonDoesNothingInTheMenu) {
+    pressStart();
+    key(esc);
+    mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
+    expectState(Menu);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 150, windowHeight - 150); // the backdrop
+    expectState(Menu);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 50, windowHeight - 50); // outside the menu
+    expectState(Menu);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// One frame in a real GL context: what it draws and the GL state it leaves.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <array>
+#include <memory>
+
+#include "game/game.h"
+
+namespace {
+
+std::array<int, 3> framePixel(int x, int y) {
+    glReadBuffer(GL_BACK); // llvmpipe keeps the swapped picture in the back buffer too
+    unsigned char rgb[3] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+void expectColour(std::array<int, 3> got, std::array<int, 3> want) {
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], 2) << "channel " << i;
+}
+
+int integer(GLenum what) {
+    GLint value = 0;
+    glGetIntegerv(what, &value);
+    return value;
+}
+
+class Frame : public testing::Test {
+protected:
+    void SetUp() override {
+        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
+        testWorld->generateFlatWorld();
+        world = testWorld.get();
+        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
+            screen->panels.clear();
+        UIInit();
+        titleUI.visible = titleUI.clickable = true;
+        menuUI.visible = inventoryUI.visible = false;
+        player = Player();
+        player.position = Vector(64.5f, 1, 64.5f);
+        buildInventoryUI();
+        glEnable(GL_DEPTH_TEST);
+    }
+    void TearDown() override { world = nullptr; }
+
+    std::unique_ptr<World> testWorld;
+};
+
+TEST_F(Frame, LeavesTheStateEveryFrameStartsFrom) {
+    for (bool title : {true, false}) {
+        titleUI.visible = title;
+        glMatrixMode(GL_MODELVIEW);
+        const int modelviewDepth = integer(GL_MODELVIEW_STACK_DEPTH);
+        const int projectionDepth = integer(GL_PROJECTION_STACK_DEPTH);
+        display();
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(integer(GL_MODELVIEW_STACK_DEPTH), modelviewDepth);
+        EXPECT_EQ(integer(GL_PROJECTION_STACK_DEPTH), projectionDepth);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(Frame, TitleCoversTheSkyAndPlayShowsIt) {
+    display();
+    expectColour(framePixel(50, 550), {0, 0, 0});      // the black backdrop
+    expectColour(framePixel(310, 350), {255, 255, 255}); // "Start", away from its label
+    for (const auto& chunkRow : world->chunks)
+        for (const auto& chunkColumn : chunkRow)
+            for (const auto& chunk : chunkColumn)
+                EXPECT_TRUE(chunk->dirty); // the title draws no world
+
+    titleUI.visible = false;
+    display();
+    expectColour(framePixel(50, 550), {135, 207, 235}); // sky: 0.53, 0.81, 0.92
+    expectColour(framePixel(700, 580), {135, 207, 235});
+    const auto ground = framePixel(400, 20);
+    EXPECT_NE(ground, (std::array<int, 3>{135, 207, 235})); // the floor below the horizon
+    const auto crosshair = framePixel(400, 300);
+    EXPECT_LT(crosshair[0] + crosshair[1] + crosshair[2], 3 * 135); // the dark "+" at the centre
+}
+
+TEST_F(Frame, PauseMenuDrawsOverTheWorld) {
+    titleUI.visible = false;
+    menuUI.visible = true;
+    display();
+    const auto backdrop = framePixel(150, 550 - 100); // inside the half-black backdrop, beside the buttons
+    EXPECT_LT(backdrop[2], 235 * 3 / 4);
+    const auto button = framePixel(310, 390); // "Return to Title": a red tint
+    EXPECT_GT(button[0], button[2]);
+    menuUI.visible = false;
+}
+
+TEST(Text, CentredOnItsPointAndSilentWhenHidden) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 800, 0, 600);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glColor4f(0.25f, 0.5f, 0.75f, 1);
+    glRasterPos2f(7, 8);
+    for (const Text& silent : {Text(false, "Start", Color(1, 0, 1, 1)), Text(true, "", Color(1, 0, 1, 1))}) {
+        silent.display(400, 300);
+        GLfloat colour[4], raster[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+        EXPECT_FLOAT_EQ(colour[1], 0.5f);
+        EXPECT_FLOAT_EQ(raster[0], 7);
+        EXPECT_FLOAT_EQ(raster[1], 8);
+    }
+
+    const Text label(true, "Start", Color(1, 0, 1, 1));
+    const int width = label.width();
+    ASSERT_GT(width, 0);
+    label.display(400, 300);
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    // Drawing advanced the raster position by the text's width from its start.
+    EXPECT_FLOAT_EQ(raster[0], float(400 - width / 2 + width));
+    EXPECT_FLOAT_EQ(raster[1], 291);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The inventory screen: pages of eight block names, the selection and the page buttons.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/game.h"
+
+namespace {
+
+class Inventory : public testing::Test {
+protected:
+    void SetUp() override {
+        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
+        world = testWorld.get();
+        inventoryPage = 0;
+        player = Player();
+        buildInventoryUI();
+        inventoryUI.visible = inventoryUI.clickable = true;
+    }
+    void TearDown() override { world = nullptr; }
+
+    const Panel& backdrop() const { return inventoryUI.panels.at(0); }
+    // The block buttons are the children before the last four (label, <, >, counter).
+    std::vector<std::string> buttonNames() const {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i + 4 < backdrop().children.size(); ++i)
+            names.push_back(backdrop().children[i].text.content);
+        return names;
+    }
+    const Panel& child(std::size_t fromEnd) const {
+        return backdrop().children[backdrop().children.size() - 1 - fromEnd];
+    }
+    std::string counter() const { return child(0).text.content; }
+    std::string selection() const { return child(3).text.content; }
+    // Clicks the centre of a child given in backdrop coordinates, as the dispatcher would.
+    bool clickChild(int x, int y) { return inventoryUI.handleMouseClick(50 + x, 50 + y); }
+    bool clickNext() { return clickChild(310, 25); }
+    bool clickPrevious() { return clickChild(40, 25); }
+
+    std::unique_ptr<World> testWorld;
+};
+
+TEST_F(Inventory, FirstPageListsIdsOneToEight) {
+    ASSERT_EQ(inventoryUI.panels.size(), 1u);
+    EXPECT_EQ(counter(), "1 / 32");
+    EXPECT_EQ(selection(), "Soil");
+    const std::vector<std::string> expected = {"Soil",     "Grass",    "Stone",   "Cobblestone",
+                                               "Deepslate", "Obsidian", "Granite", "Diorite"};
+    EXPECT_EQ(buttonNames(), expected);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(backdrop().children[i].x, 10);
+        EXPECT_EQ(backdrop().children[i].y, 390 - 45 * i);
+    }
+    EXPECT_FALSE(child(2).clickable); // "<" on the first page
+    EXPECT_TRUE(child(1).clickable);  // ">"
+}
+
+TEST_F(Inventory, SelectingABlockNamesItAndKeepsTheScreen) {
+    EXPECT_TRUE(clickChild(100, 390 - 45 * 4 + 20)); // the fifth button, ID 5
+    EXPECT_EQ(player.selectedBlock, 5);
+    EXPECT_EQ(selection(), "Deepslate");
+    EXPECT_EQ(counter(), "1 / 32");
+}
+
+TEST_F(Inventory, PagingStopsAtBothEnds) {
+    EXPECT_TRUE(clickPrevious()); // taken by the backdrop, no page change
+    EXPECT_EQ(counter(), "1 / 32");
+    ASSERT_TRUE(clickNext());
+    ASSERT_TRUE(clickNext());
+    EXPECT_EQ(counter(), "3 / 32");
+    EXPECT_EQ(buttonNames().front(), "Iron"); // ID 8 * 2 + 1
+    buildInventoryUI();                        // reopening keeps the page
+    EXPECT_EQ(counter(), "3 / 32");
+
+    for (int i = 0; i < 40; ++i)
+        clickNext();
+    EXPECT_EQ(counter(), "32 / 32");
+    EXPECT_FALSE(child(1).clickable);
+    const std::vector<std::string> last = {"Kanji Michi A", "Kanji Michi B", "Kanji Michi C", "Kanji Michi D",
+                                           "Kanji Kokoro",  "Kanji Waza",    "Kanji Karada"};
+    EXPECT_EQ(buttonNames(), last);
+    EXPECT_TRUE(clickPrevious());
+    EXPECT_EQ(counter(), "31 / 32");
+}
+
+TEST_F(Inventory, TypesThatAreNotVisibleLeaveNoGap) {
+    world->registry.blocks[2].visible = false;
+    world->registry.blocks[5].visible = false;
+    buildInventoryUI();
+    const std::vector<std::string> expected = {"Soil", "Stone", "Cobblestone", "Obsidian", "Granite", "Diorite"};
+    EXPECT_EQ(buttonNames(), expected);
+    EXPECT_EQ(backdrop().children[1].y, 390 - 45);
+    EXPECT_EQ(counter(), "1 / 32");
+}
+
+} // namespace

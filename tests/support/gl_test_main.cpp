@@ -3,10 +3,30 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <dlfcn.h>
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The GL driver is unloaded at exit, and LeakSanitizer then cannot tell its
+// allocations from ours. Keeping it loaded lets the suppressions name it.
+void keepGLDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t path = line.find("/dri/");
+        if (path != std::string::npos)
+            dlopen(line.substr(line.find('/')).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -20,11 +40,15 @@ int main(int argc, char** argv) {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(800, 600);
     glutCreateWindow("Cubeshore tests");
-    // Let the window be mapped, so that its front buffer can be read back.
+    keepGLDriverLoaded();
+    // Let the window be mapped before the tests draw into it.
     glutDisplayFunc([] {});
     for (int i = 0; i < 20; ++i) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Hand the window and its GL context back, so the driver frees what it holds.
+    glutExit();
+    return result;
 }

@@ -35,3 +35,6 @@ run_build() {
 
 run_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON
+# The file readers under libFuzzer, a minute each (CUBESHORE_FUZZ_SECONDS).
+CC=clang CXX=clang++ run_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \
+    -DCUBESHORE_TESTS=OFF -DCUBESHORE_TOOLS=OFF -DCUBESHORE_FUZZ_SECONDS="${CUBESHORE_FUZZ_SECONDS:-60}"

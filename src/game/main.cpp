@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include "game/driver_pin.h"
 #include "game/game.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
+    keepGLDriverLoaded();
     mouse.updateMouseState();
 
     // The registry uploads the block textures, so the world needs the window's GL context.

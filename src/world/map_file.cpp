@@ -156,12 +156,16 @@ bool World::loadFromBMP(const char* path) {
     std::vector<std::uint8_t> file(mapFileSize);
     const std::size_t got = std::fread(file.data(), 1, file.size(), in);
     std::fclose(in);
-    if (got < paletteOffset || (file[28] | file[29] << 8) != 8 || got < mapFileSize)
+    return loadFromBytes(file.data(), got);
+}
+
+bool World::loadFromBytes(const std::uint8_t* file, std::size_t size) {
+    if (size < paletteOffset || (file[28] | file[29] << 8) != 8 || size < mapFileSize)
         return false;
 
-    std::memcpy(palette, file.data() + paletteOffset, sizeof palette);
+    std::memcpy(palette, file + paletteOffset, sizeof palette);
     hasPalette = true;
-    const std::uint8_t* pixel = file.data() + pixelOffset;
+    const std::uint8_t* pixel = file + pixelOffset;
     for (int r = 0; r < mapHeight; ++r)
         for (int c = 0; c < mapWidth; ++c) {
             int x, y, z;

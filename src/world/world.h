@@ -38,6 +38,8 @@ struct World {
     // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell.
     // Loading changes nothing unless the whole file could be read.
     bool loadFromBMP(const char* path);
+    // The same from a file's bytes already in memory; bytes past the map's 2,098,230 are ignored.
+    bool loadFromBytes(const std::uint8_t* file, std::size_t size);
     // Writes the new file beside the old one and moves it into place only
     // once complete; on failure the old file is left as it was.
     bool saveToBMP(const char* path);

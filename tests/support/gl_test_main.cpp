@@ -3,30 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <thread>
-
-#include <dlfcn.h>
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-namespace {
-
-// The GL driver is unloaded at exit, and LeakSanitizer then cannot tell its
-// allocations from ours. Keeping it loaded lets the suppressions name it.
-void keepGLDriverLoaded() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        const std::size_t path = line.find("/dri/");
-        if (path != std::string::npos)
-            dlopen(line.substr(line.find('/')).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
-} // namespace
+#include "game/driver_pin.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -22,6 +22,10 @@ extern Player player;
 constexpr int windowWidth = 800, windowHeight = 600;
 constexpr const char* mapFileName = "map.bmp";
 
+// Opens the window, builds the world and registers the callbacks; the GLUT
+// main loop is all that is left to run (startup.cpp).
+void startUp(int& argc, char** argv);
+
 // Screens (screens.cpp).
 void UIInit();
 void startGame();

@@ -1,45 +1,10 @@
-// Cubeshore: start-up, then the GLUT main loop.
-#include <cstdio>
-
+// Cubeshore: start-up, then the GLUT main loop, which ends the process itself.
 #include <GL/freeglut.h>
 
-#include "game/driver_pin.h"
 #include "game/game.h"
 
 int main(int argc, char** argv) {
-    UIInit(); // no GL: runs before GLUT exists
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
-    glutInitWindowSize(windowWidth, windowHeight);
-    glutCreateWindow("Cubeshore");
-    keepGLDriverLoaded();
-    mouse.updateMouseState();
-
-    // The registry uploads the block textures, so the world needs the window's GL context.
-    world = new World(nowSlotNumber, terrainAtlasID);
-    if (world->loadFromBMP(mapFileName)) {
-        std::puts("Load successful!!");
-    } else {
-        std::puts("Load failed... Generating new world.");
-        world->generateFlatWorld();
-    }
-    std::fflush(stdout);
-    buildInventoryUI();
-
-    glEnable(GL_DEPTH_TEST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
-    // No callback may run before the world, its contents and the inventory exist.
-    glutDisplayFunc(display);
-    glutIdleFunc(idle);
-    glutReshapeFunc(reshape);
-    glutIgnoreKeyRepeat(1);
-    glutKeyboardFunc(keyboardFunc);
-    glutSpecialFunc(specialFunc);
-    glutKeyboardUpFunc(keyboardUpFunc);
-    glutSpecialUpFunc(specialUpFunc);
-    glutPassiveMotionFunc(mouseMove);
-    glutMouseFunc(mouseClick);
+    startUp(argc, argv);
     glutMainLoop();
     return 0;
 }

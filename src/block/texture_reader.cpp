@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Texture files are a few hundred bytes; this only keeps a stray huge file
@@ -72,6 +74,23 @@ RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reas
     return image;
 }
 
+namespace {
+
+// Reads a whole texture file into `bytes`; the reason when it cannot.
+const char* readWholeFile(FILE* file, std::vector<std::uint8_t>& bytes) {
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+        return "not a file";
+    if (info.st_size > maxFileSize)
+        return "file is too large";
+    bytes.resize(std::size_t(info.st_size));
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        return "cannot be read";
+    return nullptr;
+}
+
+} // namespace
+
 RawImage loadBMPRaw(const char* path) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
@@ -80,19 +99,7 @@ RawImage loadBMPRaw(const char* path) {
         return {};
     }
     std::vector<std::uint8_t> bytes;
-    const char* reason = nullptr;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        reason = "cannot be read";
-    } else if (size > maxFileSize) {
-        reason = "file is too large";
-    } else {
-        bytes.resize(std::size_t(size));
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-            reason = "cannot be read";
-    }
+    const char* reason = readWholeFile(file, bytes);
     std::fclose(file);
 
     RawImage image;

@@ -135,6 +135,7 @@ void mouseMove(int x, int y) {
     glutWarpPointer(windowWidth / 2, windowHeight / 2);
     mouse.lastX = windowWidth / 2;
     mouse.lastY = windowHeight / 2;
+    glutPostRedisplay();
 }
 
 void mouseClick(int button, int state, int x, int y) {
@@ -146,7 +147,8 @@ void mouseClick(int button, int state, int x, int y) {
             return;
         for (UI* screen : {&menuUI, &inventoryUI, &titleUI})
             if (screen->visible && screen->handleMouseClick(x, y))
-                return;
+                break;
+        glutPostRedisplay(); // the clicked screen may have changed
         return;
     }
     const bool taken = titleShown() ? titleUI.handleMouseClick(x, y) : clickScreens(x, y);
@@ -155,4 +157,5 @@ void mouseClick(int button, int state, int x, int y) {
         return;
     }
     placeOrBreak(button);
+    glutPostRedisplay();
 }

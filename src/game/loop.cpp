@@ -11,11 +11,16 @@ namespace {
 
 StepClock stepClock;
 
+bool sameView(const Player& a, const Player& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
+           a.angle.pitch == b.angle.pitch && a.angle.yaw == b.angle.yaw;
+}
+
 } // namespace
 
 void idle() {
-    // Frames follow the steps: sleeping until the next one is due keeps the
-    // game at 60 steps and at most 60 frames a second, and the CPU mostly idle.
+    // Sleeping until the next step is due keeps the game at 60 steps a
+    // second and the CPU mostly idle, whatever the machine.
     const double wait = stepClock.untilNextStep(monotonicSeconds());
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
@@ -23,13 +28,17 @@ void idle() {
     const double now = monotonicSeconds();
     if (titleShown()) {
         stepClock.pause(now); // the title screen holds the game still
-    } else {
-        for (int steps = stepClock.stepsDue(now); steps > 0; --steps) {
-            player.walk(keyboard);
-            player.update(*world);
-        }
+        return;               // and shows nothing new until an input or expose event
     }
-    glutPostRedisplay();
+    const Player before = player;
+    for (int steps = stepClock.stepsDue(now); steps > 0; --steps) {
+        player.walk(keyboard);
+        player.update(*world);
+    }
+    // A frame is drawn when there is something new to show: the input
+    // callbacks ask for one themselves, the steps only when the view moved.
+    if (!sameView(before, player) || world->hasDirtyChunks())
+        glutPostRedisplay();
 }
 
 void reshape(int width, int height) {

@@ -101,6 +101,7 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
         }
     glEnd();
     glEndList();
+    quadCount = int(quads.size());
     dirty = false;
 }
 

@@ -20,6 +20,7 @@ struct Chunk {
     int blocks[cellsPerChunk] = {}; // block IDs, see cellIndex
     unsigned displayList = 0;       // 0 until the first rebuild
     bool dirty = true;              // the list must be rebuilt before the next draw
+    int quadCount = 0;              // quads in the list as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 
     Chunk() = default;

@@ -1,5 +1,7 @@
 #include "world/world.h"
 
+#include "world/frustum.h"
+
 World::World(int& slot, unsigned int& atlas) : World(BlockRegistry(slot, atlas)) {}
 
 World::World(BlockRegistry registry_) : registry(std::move(registry_)) {
@@ -47,11 +49,26 @@ void World::generateFlatWorld() {
 }
 
 void World::display(unsigned atlas) {
+    // Chunks with nothing to draw and chunks outside the view are not called:
+    // the picture is the same, without their cost.
+    const Frustum view = currentFrustum();
     for (auto& plane : chunks)
         for (auto& row : plane)
             for (auto& chunk : row) {
                 if (chunk->dirty)
                     chunk->updateDisplayList(*this, atlas);
-                chunk->display();
+                const float x = float(chunk->chunkX * chunkSize), y = float(chunk->chunkY * chunkSize),
+                            z = float(chunk->chunkZ * chunkSize), size = float(chunkSize);
+                if (chunk->quadCount > 0 && view.mayContain(x, y, z, x + size, y + size, z + size))
+                    chunk->display();
             }
+}
+
+bool World::hasDirtyChunks() const {
+    for (const auto& plane : chunks)
+        for (const auto& row : plane)
+            for (const auto& chunk : row)
+                if (chunk->dirty)
+                    return true;
+    return false;
 }

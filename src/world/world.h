@@ -32,8 +32,10 @@ struct World {
     // One layer of Soil (ID 1) at y = 0 under air; writes every cell.
     void generateFlatWorld();
 
-    // Rebuilds every dirty chunk's display list and draws all chunks.
+    // Rebuilds every dirty chunk's display list and draws the chunks that
+    // have faces and may be in view of the current GL matrices.
     void display(unsigned atlas);
+    bool hasDirtyChunks() const;
 
     // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell.
     // Loading changes nothing unless the whole file could be read.

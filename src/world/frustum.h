@@ -1,0 +1,16 @@
+// Which boxes the camera can see: the six planes of the view volume.
+#pragma once
+
+struct Frustum {
+    // a x + b y + c z + d >= 0 inside, for each plane
+    float planes[6][4];
+
+    // From a column-major clip matrix (projection times model-view), as GL stores it.
+    static Frustum fromClipMatrix(const float m[16]);
+    // False only when the box lies wholly outside one plane: a box reported
+    // visible may still be off screen, never the other way round.
+    bool mayContain(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) const;
+};
+
+// The clip matrix of the current GL projection and model-view matrices. Needs GL.
+Frustum currentFrustum();

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include <array>
+#include <vector>
 #include <memory>
 
 #include "game/game.h"
@@ -95,6 +96,44 @@ TEST_F(Frame, PauseMenuDrawsOverTheWorld) {
     const auto button = framePixel(310, 390); // "Return to Title": a red tint
     EXPECT_GT(button[0], button[2]);
     menuUI.visible = false;
+}
+
+std::vector<unsigned char> drawWorld(bool everyList) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 800.0 / 600, 0.1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    player.applyCamera();
+    glEnable(GL_TEXTURE_2D);
+    world->display(terrainAtlasID);
+    if (everyList) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const auto& plane : world->chunks)
+            for (const auto& row : plane)
+                for (const auto& chunk : row)
+                    chunk->display();
+    }
+    glDisable(GL_TEXTURE_2D);
+    std::vector<unsigned char> pixels(800 * 600 * 3);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+TEST_F(Frame, SkippingEmptyAndUnseenChunksChangesNoPixel) {
+    // Some relief, so that chunks above, below and around the player show faces.
+    for (int i = 0; i < 128; i += 3) {
+        world->setBlock(i, 20 + i % 50, 70, 3);
+        world->setBlock(60, i, i, 4);
+        world->setBlock(i, 1, 30, 23);
+    }
+    const Angle views[] = {Angle(0, 0), Angle(-0.8f, 1), Angle(0.6f, -2.5f), Angle(-1.5f, 3), Angle(0.2f, 1.7f)};
+    for (const Angle& view : views) {
+        player.angle = view;
+        EXPECT_TRUE(drawWorld(false) == drawWorld(true)) << view.pitch << ", " << view.yaw;
+    }
 }
 
 TEST(Text, CentredOnItsPointAndSilentWhenHidden) {

@@ -10,6 +10,7 @@
 namespace {
 
 StepClock stepClock;
+constexpr int chunksBuiltPerTitleIdle = 16;
 
 bool sameView(const Player& a, const Player& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
@@ -28,7 +29,10 @@ void idle() {
     const double now = monotonicSeconds();
     if (titleShown()) {
         stepClock.pause(now); // the title screen holds the game still
-        return;               // and shows nothing new until an input or expose event
+        // and shows nothing new until an input or expose event; meanwhile the
+        // world's lists are built, so that "Start" shows it at once.
+        world->rebuildDirtyChunks(terrainAtlasID, chunksBuiltPerTitleIdle);
+        return;
     }
     const Player before = player;
     for (int steps = stepClock.stepsDue(now); steps > 0; --steps) {

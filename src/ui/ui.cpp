@@ -32,20 +32,26 @@ void Panel::display(int originX, int originY) const {
         return;
     const int ax = originX + x, ay = originY + y;
     const float left = float(ax), bottom = float(ay), right = float(ax + width), top = float(ay + height);
-    glColor4f(color.r, color.g, color.b, color.a);
-    glBegin(GL_QUADS);
-    glVertex2f(left, bottom);
-    glVertex2f(right, bottom);
-    glVertex2f(right, top);
-    glVertex2f(left, top);
-    glEnd();
-    glColor4f(borderColor.r, borderColor.g, borderColor.b, borderColor.a);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(left, bottom);
-    glVertex2f(right, bottom);
-    glVertex2f(right, top);
-    glVertex2f(left, top);
-    glEnd();
+    // Under the 2D pass's blending a colour with alpha 0 leaves every pixel
+    // as it was, so it is not drawn at all (the crosshair's panel covers the window).
+    if (color.a != 0) {
+        glColor4f(color.r, color.g, color.b, color.a);
+        glBegin(GL_QUADS);
+        glVertex2f(left, bottom);
+        glVertex2f(right, bottom);
+        glVertex2f(right, top);
+        glVertex2f(left, top);
+        glEnd();
+    }
+    if (borderColor.a != 0) {
+        glColor4f(borderColor.r, borderColor.g, borderColor.b, borderColor.a);
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(left, bottom);
+        glVertex2f(right, bottom);
+        glVertex2f(right, top);
+        glVertex2f(left, top);
+        glEnd();
+    }
     text.display(ax + width / 2, ay + height / 2);
     for (const Panel& child : children)
         child.display(ax, ay);

@@ -102,6 +102,26 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
     return true;
 }
 
+// Calls visit(cell, pixel) for every cell of the world and the index of its
+// pixel in the pixel data, chunk by chunk in the chunks' own cell order: the
+// same pairing as pixelToWorld, without working it out per pixel.
+template <typename WorldType, typename Visit> void forEachCellAndPixel(WorldType& world, Visit visit) {
+    for (auto& plane : world.chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row) {
+                auto* cell = chunk->blocks;
+                for (int lx = 0; lx < chunkSize; ++lx)
+                    for (int ly = 0; ly < chunkSize; ++ly) {
+                        const int x = chunk->chunkX * chunkSize + lx, y = chunk->chunkY * chunkSize + ly;
+                        // Layer y is tile (y % 16, y / 16); cell (x, y, z) is its pixel (x, z).
+                        const std::size_t column =
+                            std::size_t(y / tilesPerRow * tileSize) * mapWidth + (y % tilesPerRow) * tileSize + x;
+                        for (int lz = 0; lz < chunkSize; ++lz)
+                            visit(*cell++, column + std::size_t(chunk->chunkZ * chunkSize + lz) * mapWidth);
+                    }
+            }
+}
+
 } // namespace
 
 void pixelToWorld(int px, int py, int& x, int& y, int& z) {
@@ -138,13 +158,10 @@ bool World::saveToBMP(const char* path) {
     put16(header + 28, 8);
     std::memcpy(header + paletteOffset, palette, sizeof palette);
 
-    std::uint8_t* pixel = file.data() + pixelOffset;
-    for (int r = 0; r < mapHeight; ++r)
-        for (int c = 0; c < mapWidth; ++c) {
-            int x, y, z;
-            pixelToWorld(c, r, x, y, z);
-            *pixel++ = std::uint8_t(getBlock(x, y, z)); // the ID's low 8 bits
-        }
+    std::uint8_t* pixels = file.data() + pixelOffset;
+    forEachCellAndPixel(*this, [pixels](int id, std::size_t pixel) {
+        pixels[pixel] = std::uint8_t(id); // the ID's low 8 bits
+    });
     return replaceFileAtomically(path, file);
 }
 
@@ -165,12 +182,12 @@ bool World::loadFromBytes(const std::uint8_t* file, std::size_t size) {
 
     std::memcpy(palette, file + paletteOffset, sizeof palette);
     hasPalette = true;
-    const std::uint8_t* pixel = file + pixelOffset;
-    for (int r = 0; r < mapHeight; ++r)
-        for (int c = 0; c < mapWidth; ++c) {
-            int x, y, z;
-            pixelToWorld(c, r, x, y, z);
-            setBlock(x, y, z, *pixel++);
-        }
+    // Every cell is written and every chunk marked, as one setBlock per pixel would.
+    const std::uint8_t* pixels = file + pixelOffset;
+    forEachCellAndPixel(*this, [pixels](int& id, std::size_t pixel) { id = pixels[pixel]; });
+    for (auto& plane : chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row)
+                chunk->dirty = true;
     return true;
 }

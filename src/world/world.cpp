@@ -72,3 +72,15 @@ bool World::hasDirtyChunks() const {
                     return true;
     return false;
 }
+
+int World::rebuildDirtyChunks(unsigned atlas, int limit) {
+    int rebuilt = 0;
+    for (auto& plane : chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row)
+                if (chunk->dirty && rebuilt < limit) {
+                    chunk->updateDisplayList(*this, atlas);
+                    ++rebuilt;
+                }
+    return rebuilt;
+}

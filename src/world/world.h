@@ -36,6 +36,8 @@ struct World {
     // have faces and may be in view of the current GL matrices.
     void display(unsigned atlas);
     bool hasDirtyChunks() const;
+    // Rebuilds up to `limit` dirty chunks' lists ahead of time; returns how many.
+    int rebuildDirtyChunks(unsigned atlas, int limit);
 
     // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell.
     // Loading changes nothing unless the whole file could be read.

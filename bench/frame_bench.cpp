@@ -62,11 +62,7 @@ void finishFrame() { glFinish(); }
 // The same chunk lists that the game's frame calls, with nothing else.
 void drawChunkListsOnly() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, double(windowWidth) / windowHeight, 0.1, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadWorldProjection();
     player.applyCamera();
     glEnable(GL_TEXTURE_2D);
     const Frustum view = currentFrustum();

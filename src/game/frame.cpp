@@ -49,17 +49,20 @@ void draw2DPass() {
 
 } // namespace
 
-void display() {
-    glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
+void loadWorldProjection() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // The aspect is that of the fixed window size, whatever the real window does.
     gluPerspective(60, double(windowWidth) / windowHeight, 0.1, 1000);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
 
+void display() {
+    glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    loadWorldProjection();
     if (!titleShown())
         draw3DPass();
     draw2DPass();

@@ -39,6 +39,8 @@ void buildInventoryUI();
 
 // The frame (frame.cpp).
 void display();
+// The 3D pass's perspective, with the model-view matrix selected and reset.
+void loadWorldProjection();
 
 // The loop (loop.cpp).
 void idle();

@@ -7,6 +7,17 @@ namespace {
 void* const font = GLUT_BITMAP_HELVETICA_18;
 constexpr int fontHalfHeight = 9;
 
+// Corners from the bottom-left, counter-clockwise.
+void drawRectangle(GLenum mode, const Color& c, float left, float bottom, float right, float top) {
+    glColor4f(c.r, c.g, c.b, c.a);
+    glBegin(mode);
+    glVertex2f(left, bottom);
+    glVertex2f(right, bottom);
+    glVertex2f(right, top);
+    glVertex2f(left, top);
+    glEnd();
+}
+
 } // namespace
 
 int Text::width() const {
@@ -34,24 +45,10 @@ void Panel::display(int originX, int originY) const {
     const float left = float(ax), bottom = float(ay), right = float(ax + width), top = float(ay + height);
     // Under the 2D pass's blending a colour with alpha 0 leaves every pixel
     // as it was, so it is not drawn at all (the crosshair's panel covers the window).
-    if (color.a != 0) {
-        glColor4f(color.r, color.g, color.b, color.a);
-        glBegin(GL_QUADS);
-        glVertex2f(left, bottom);
-        glVertex2f(right, bottom);
-        glVertex2f(right, top);
-        glVertex2f(left, top);
-        glEnd();
-    }
-    if (borderColor.a != 0) {
-        glColor4f(borderColor.r, borderColor.g, borderColor.b, borderColor.a);
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(left, bottom);
-        glVertex2f(right, bottom);
-        glVertex2f(right, top);
-        glVertex2f(left, top);
-        glEnd();
-    }
+    if (color.a != 0)
+        drawRectangle(GL_QUADS, color, left, bottom, right, top);
+    if (borderColor.a != 0)
+        drawRectangle(GL_LINE_LOOP, borderColor, left, bottom, right, top);
     text.display(ax + width / 2, ay + height / 2);
     for (const Panel& child : children)
         child.display(ax, ay);

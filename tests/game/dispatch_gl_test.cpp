@@ -3,9 +3,8 @@
 
 #include <GL/freeglut.h>
 
-#include <memory>
 
-#include "game/game.h"
+#include "fresh_game.h"
 #include "world/raycast.h"
 
 namespace {
@@ -14,24 +13,6 @@ constexpr unsigned char esc = 27;
 
 class Dispatch : public testing::Test {
 protected:
-    void SetUp() override {
-        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
-        testWorld->generateFlatWorld();
-        world = testWorld.get();
-        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
-            screen->panels.clear();
-        UIInit();
-        gameUI.visible = gameUI.clickable = true;
-        titleUI.visible = titleUI.clickable = true;
-        menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
-        keyboard = Keyboard();
-        mouse = Mouse();
-        player = Player();
-        inventoryPage = 0;
-        buildInventoryUI();
-    }
-    void TearDown() override { world = nullptr; }
-
     // GLUT's coordinates: y grows downwards.
     void leftClick(int x, int glY) { mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, x, windowHeight - glY); }
     void pressStart() { leftClick(400, 350); }
@@ -51,7 +32,7 @@ protected:
         EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), s == Playing ? GLUT_CURSOR_NONE : GLUT_CURSOR_INHERIT);
     }
 
-    std::unique_ptr<World> testWorld;
+    FreshGame game;
 };
 
 TEST(KeyFolding, LettersHoldOneCodeWhateverTheModifiers) {

@@ -5,9 +5,8 @@
 
 #include <array>
 #include <vector>
-#include <memory>
 
-#include "game/game.h"
+#include "fresh_game.h"
 
 namespace {
 
@@ -33,22 +32,11 @@ int integer(GLenum what) {
 class Frame : public testing::Test {
 protected:
     void SetUp() override {
-        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
-        testWorld->generateFlatWorld();
-        world = testWorld.get();
-        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
-            screen->panels.clear();
-        UIInit();
-        titleUI.visible = titleUI.clickable = true;
-        menuUI.visible = inventoryUI.visible = false;
-        player = Player();
         player.position = Vector(64.5f, 1, 64.5f);
-        buildInventoryUI();
         glEnable(GL_DEPTH_TEST);
     }
-    void TearDown() override { world = nullptr; }
 
-    std::unique_ptr<World> testWorld;
+    FreshGame game;
 };
 
 TEST_F(Frame, LeavesTheStateEveryFrameStartsFrom) {
@@ -100,11 +88,7 @@ TEST_F(Frame, PauseMenuDrawsOverTheWorld) {
 
 std::vector<unsigned char> drawWorld(bool everyList) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 800.0 / 600, 0.1, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadWorldProjection();
     player.applyCamera();
     glEnable(GL_TEXTURE_2D);
     world->display(terrainAtlasID);

@@ -1,23 +1,13 @@
 // The inventory screen: pages of eight block names, the selection and the page buttons.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "game/game.h"
+#include "fresh_game.h"
 
 namespace {
 
 class Inventory : public testing::Test {
 protected:
-    void SetUp() override {
-        testWorld = std::make_unique<World>(BlockRegistry(sequentialSlots()));
-        world = testWorld.get();
-        inventoryPage = 0;
-        player = Player();
-        buildInventoryUI();
-        inventoryUI.visible = inventoryUI.clickable = true;
-    }
-    void TearDown() override { world = nullptr; }
+    void SetUp() override { inventoryUI.visible = inventoryUI.clickable = true; }
 
     const Panel& backdrop() const { return inventoryUI.panels.at(0); }
     // The block buttons are the children before the last four (label, <, >, counter).
@@ -37,7 +27,7 @@ protected:
     bool clickNext() { return clickChild(310, 25); }
     bool clickPrevious() { return clickChild(40, 25); }
 
-    std::unique_ptr<World> testWorld;
+    FreshGame game;
 };
 
 TEST_F(Inventory, FirstPageListsIdsOneToEight) {

@@ -1,0 +1,32 @@
+// Puts the game's globals back to how start-up leaves them, over a flat
+// world whose pictures are placed without GL.
+#pragma once
+
+#include <memory>
+
+#include "game/game.h"
+
+class FreshGame {
+public:
+    FreshGame() : ownWorld(std::make_unique<World>(BlockRegistry(sequentialSlots()))) {
+        ownWorld->generateFlatWorld();
+        world = ownWorld.get();
+        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
+            screen->panels.clear();
+        UIInit();
+        gameUI.visible = gameUI.clickable = true;
+        titleUI.visible = titleUI.clickable = true;
+        menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
+        keyboard = Keyboard();
+        mouse = Mouse();
+        player = Player();
+        inventoryPage = 0;
+        buildInventoryUI();
+    }
+    ~FreshGame() { world = nullptr; }
+    FreshGame(const FreshGame&) = delete;
+    FreshGame& operator=(const FreshGame&) = delete;
+
+private:
+    std::unique_ptr<World> ownWorld;
+};

@@ -1,0 +1,130 @@
+// Building as a player does it, checked in the saved map: breaking, placing
+// the block chosen in the inventory, walking, and loading the map again.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+using BuildJourney = GameTest;
+
+TEST_F(BuildJourney, BreakAndPlaceChangeExactlyThoseCellsOfTheSavedMap) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+
+    // Straight down, the right button would put the block where the player
+    // stands, so it places nothing; the left button breaks the floor block
+    // under the feet (a block wrongly placed would have taken that click).
+    lookStraightDown();
+    clickInPlace(3);
+    clickAndSeeChange(1);
+
+    // "Deepslate" (ID 5, the fifth button), then 45 degrees up: the right button
+    // puts it on the floor in front of the player.
+    ASSERT_NO_FATAL_FAILURE(chooseBlock(4));
+    ASSERT_NO_FATAL_FAILURE(look(0, -90, 5));
+    waitForStill("looking ahead");
+    clickAndSeeChange(3);
+
+    ASSERT_EQ(saveFromMenu(), "World saved successfully!");
+    const std::string bytes = readFile(mapPath());
+    ASSERT_EQ(bytes.size(), mapFileSize);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(int(bytes[28]), 8) << "bits per pixel";
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "the save left other files behind";
+
+    const std::vector<Cell> changes = changesFromFlatWorld(decodeMap(bytes));
+    ASSERT_EQ(changes.size(), 2u) << "expected one broken and one placed cell";
+    const auto broken = std::find_if(changes.begin(), changes.end(), [](const Cell& c) { return c.id == 0; });
+    const auto placed = std::find_if(changes.begin(), changes.end(), [](const Cell& c) { return c.id == 5; });
+    ASSERT_NE(broken, changes.end()) << "no cell became air";
+    ASSERT_NE(placed, changes.end()) << "no cell holds the chosen block";
+    // The player stands at (64, 1, 64) facing -z.
+    EXPECT_EQ(broken->y, 0);
+    EXPECT_EQ(broken->x, 64);
+    EXPECT_TRUE(broken->z == 63 || broken->z == 64) << "broke z = " << broken->z;
+    EXPECT_EQ(placed->y, 1) << "not on the floor";
+    EXPECT_EQ(placed->x, 64);
+    EXPECT_TRUE(placed->z >= 60 && placed->z <= 62) << "placed at z = " << placed->z << ", not in front";
+}
+
+TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+
+    // 60 steps a second of 0.075 each: 2 s take the player 9 blocks along -z
+    // from z = 64, whatever the frame rate.
+    holdKey("w", 2.0);
+    waitForStill("stopped");
+    clickAndSeeChange(1); // the floor block under the feet
+
+    ASSERT_EQ(saveFromMenu(), "World saved successfully!");
+    const std::vector<Cell> changes = changesFromFlatWorld(decodeMap(readFile(mapPath())));
+    ASSERT_EQ(changes.size(), 1u);
+    const Cell broken = changes.front();
+    EXPECT_EQ(broken.id, 0);
+    EXPECT_EQ(broken.y, 0);
+    EXPECT_EQ(broken.x, 64) << "walked sideways";
+    // Straight down from z = 55 the crosshair meets cell 54.
+    EXPECT_TRUE(broken.z >= 53 && broken.z <= 55) << "walked about " << 64 - broken.z << " blocks";
+}
+
+TEST_F(BuildJourney, RestartLoadsTheSavedWorldAndShowsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    ASSERT_NO_FATAL_FAILURE(look(0, 100, 3)); // 30 degrees down
+    const Picture bare = waitForStill("bare floor");
+
+    // Three blocks of three types on the floor ahead: straight on, 40 degrees
+    // to the left and 40 degrees to the right.
+    ASSERT_NO_FATAL_FAILURE(chooseBlock(1)); // Grass
+    clickAndSeeChange(3);
+    ASSERT_NO_FATAL_FAILURE(chooseBlock(3)); // Cobblestone
+    ASSERT_NO_FATAL_FAILURE(look(-200, 0, 2));
+    waitForStill("turned left");
+    clickAndSeeChange(3);
+    ASSERT_NO_FATAL_FAILURE(chooseBlock(7)); // Diorite
+    ASSERT_NO_FATAL_FAILURE(look(200, 0, 4));
+    waitForStill("turned right");
+    clickAndSeeChange(3);
+    ASSERT_NO_FATAL_FAILURE(look(-200, 0, 2));
+    const Picture built = waitForStill("built");
+    EXPECT_GT(built.difference(bare), 1.0) << "the new blocks are not to be seen";
+
+    ASSERT_EQ(saveFromMenu(), "World saved successfully!");
+    const std::vector<Cell> changes = changesFromFlatWorld(decodeMap(readFile(mapPath())));
+    std::vector<int> ids;
+    for (const Cell& c : changes) {
+        EXPECT_EQ(c.y, 1) << "a block not on the floor";
+        ids.push_back(c.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{2, 4, 8}));
+
+    // Quit, start again in the same folder: the map is loaded, and the same
+    // view shows the same blocks.
+    ASSERT_TRUE(closeWindow().has_value());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
+    EXPECT_FALSE(game->waitForLine("Load failed... Generating new world.", 0).has_value());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    ASSERT_NO_FATAL_FAILURE(look(0, 100, 3));
+    const Picture again = waitForStill("after restart");
+    EXPECT_LT(again.difference(built), 0.5) << "the loaded world looks different";
+    keepForReadme(again, "playing.ppm");
+}
+
+} // namespace
+} // namespace e2e

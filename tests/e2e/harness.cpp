@@ -1,0 +1,758 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineIn(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// The environment of this process with DISPLAY replaced; the strings live as
+// long as the returned vector of std::string.
+std::vector<std::string> environmentWith(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(&s[0]);
+    result.push_back(nullptr);
+    return result;
+}
+
+void redirectToNull(int fd) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, fd);
+        ::close(null);
+    }
+}
+
+int exitStatus(int raw) {
+    if (WIFEXITED(raw))
+        return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+// X errors (a window that vanished under XGetImage, say) must not end the test
+// process, as Xlib's default handler would.
+std::atomic<int> xErrors{0};
+int recordXError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+int channelShift(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+std::string testName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : "unknown";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pictures
+
+double channelDistance(const Rgb& a, const Rgb& b) {
+    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+}
+
+std::string describe(const Rgb& c) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", c.r, c.g, c.b);
+    return text;
+}
+
+Rect glRect(int x0, int y0, int x1, int y1) { return {x0, windowHeight - y1, x1 - x0, y1 - y0}; }
+
+Rgb Picture::at(int x, int y) const {
+    const unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
+    return {double(p[0]), double(p[1]), double(p[2])};
+}
+
+void Picture::set(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+    unsigned char* p = &rgb[(std::size_t(y) * w + x) * 3];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+}
+
+Rgb Picture::mean(const Rect& area) const {
+    Rgb sum;
+    long n = 0;
+    for (int y = std::max(0, area.y); y < std::min(h, area.y + area.height); ++y)
+        for (int x = std::max(0, area.x); x < std::min(w, area.x + area.width); ++x) {
+            const Rgb c = at(x, y);
+            sum.r += c.r;
+            sum.g += c.g;
+            sum.b += c.b;
+            ++n;
+        }
+    if (n == 0)
+        return {};
+    return {sum.r / double(n), sum.g / double(n), sum.b / double(n)};
+}
+
+int Picture::count(const Rect& area, const std::function<bool(const Rgb&)>& test) const {
+    int n = 0;
+    for (int y = std::max(0, area.y); y < std::min(h, area.y + area.height); ++y)
+        for (int x = std::max(0, area.x); x < std::min(w, area.x + area.width); ++x)
+            n += test(at(x, y)) ? 1 : 0;
+    return n;
+}
+
+double Picture::difference(const Picture& other, const Rect& area) const {
+    if (other.w != w || other.h != h)
+        return 255;
+    double sum = 0;
+    long n = 0;
+    for (int y = std::max(0, area.y); y < std::min(h, area.y + area.height); ++y)
+        for (int x = std::max(0, area.x); x < std::min(w, area.x + area.width); ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(rgb[i + c]) - int(other.rgb[i + c]));
+            n += 3;
+        }
+    return n ? sum / double(n) : 0;
+}
+
+bool Picture::savePPM(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    return bool(out);
+}
+
+// ---------------------------------------------------------------- processes
+
+int runProgram(const std::vector<std::string>& argv, const std::string& display) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = environmentWith(display);
+    std::vector<char*> argp = pointers(args), envp = pointers(env);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        redirectToNull(0);
+        ::execvpe(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    return exitStatus(raw);
+}
+
+VirtualDisplay::VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> args = {"Xvfb",       "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "1024x768x24", "-nolisten", "tcp"};
+    std::vector<std::string> env = environmentWith("");
+    std::vector<char*> argp = pointers(args), envp = pointers(env);
+    pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive a crashed test
+        redirectToNull(0);
+        redirectToNull(1);
+        redirectToNull(2);
+        ::execvpe("Xvfb", argp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return;
+    }
+
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    const auto deadline = deadlineIn(30);
+    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[32];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, std::size_t(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos)
+        return;
+    number.erase(number.find('\n'));
+    displayName = ":" + number;
+
+    XSetErrorHandler(recordXError);
+    for (int attempt = 0; attempt < 100 && !connection; ++attempt) {
+        connection = XOpenDisplay(displayName.c_str());
+        if (!connection)
+            pause(0.05);
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (connection)
+        XCloseDisplay(connection);
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int raw = 0;
+        const auto deadline = deadlineIn(10);
+        while (::waitpid(pid, &raw, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &raw, 0);
+                break;
+            }
+            pause(0.02);
+        }
+    }
+}
+
+GameProcess::GameProcess(const std::string& binary, const std::string& workDir, const std::string& display) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    std::vector<std::string> args = {binary};
+    std::vector<std::string> env = environmentWith(display);
+    std::vector<char*> argp = pointers(args), envp = pointers(env);
+    pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
+        redirectToNull(0);
+        ::dup2(fds[1], 1); // dup2 drops close-on-exec on the copies
+        ::dup2(fds[1], 2);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return;
+    }
+    reader = std::thread([this, fd = fds[0]] { readConsole(fd); });
+}
+
+GameProcess::~GameProcess() {
+    if (running()) {
+        ::kill(pid, SIGKILL);
+        waitForExit(30);
+    }
+    if (reader.joinable())
+        reader.join();
+}
+
+void GameProcess::readConsole(int fd) {
+    std::string partial;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        partial.append(buffer, std::size_t(n));
+        std::vector<std::string> complete;
+        std::size_t start = 0, end;
+        while ((end = partial.find('\n', start)) != std::string::npos) {
+            complete.push_back(partial.substr(start, end - start));
+            start = end + 1;
+        }
+        partial.erase(0, start);
+        if (!complete.empty()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            collected.insert(collected.end(), complete.begin(), complete.end());
+            changed.notify_all();
+        }
+    }
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!partial.empty())
+        collected.push_back(partial);
+    consoleClosed = true;
+    changed.notify_all();
+}
+
+std::vector<std::string> GameProcess::lines() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return collected;
+}
+
+std::size_t GameProcess::lineCount() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return collected.size();
+}
+
+std::optional<std::size_t> GameProcess::waitForLine(const std::string& text, double seconds, std::size_t from) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    const auto found = [&]() -> std::optional<std::size_t> {
+        for (std::size_t i = from; i < collected.size(); ++i)
+            if (collected[i] == text)
+                return i;
+        return std::nullopt;
+    };
+    changed.wait_until(lock, deadlineIn(seconds), [&] { return found() || consoleClosed; });
+    return found();
+}
+
+std::optional<std::string> GameProcess::waitForOneOf(const std::vector<std::string>& texts, double seconds,
+                                                     std::size_t from) const {
+    std::unique_lock<std::mutex> lock(mutex);
+    const auto found = [&]() -> std::optional<std::string> {
+        for (std::size_t i = from; i < collected.size(); ++i)
+            if (std::find(texts.begin(), texts.end(), collected[i]) != texts.end())
+                return collected[i];
+        return std::nullopt;
+    };
+    changed.wait_until(lock, deadlineIn(seconds), [&] { return found() || consoleClosed; });
+    return found();
+}
+
+std::optional<int> GameProcess::waitForExit(double seconds) {
+    if (status || pid <= 0)
+        return status;
+    const auto deadline = deadlineIn(seconds);
+    for (;;) {
+        int raw = 0;
+        const pid_t done = ::waitpid(pid, &raw, WNOHANG);
+        if (done == pid) {
+            status = exitStatus(raw);
+            return status;
+        }
+        if (done < 0 && errno != EINTR) {
+            status = -1;
+            return status;
+        }
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+        pause(0.02);
+    }
+}
+
+bool GameProcess::running() { return pid > 0 && !waitForExit(0); }
+
+// ---------------------------------------------------------------- the map file
+
+MapCells decodeMap(const std::string& bytes) {
+    MapCells map;
+    if (bytes.size() != mapFileSize)
+        return map;
+    map.ids.resize(std::size_t(worldSize) * worldSize * worldSize);
+    // Pixel (px, py) is cell x = px % 128, z = py % 128, y = (py / 128) * 16 + px / 128.
+    for (int py = 0; py < 1024; ++py)
+        for (int px = 0; px < 2048; ++px) {
+            const int x = px % worldSize, z = py % worldSize, y = (py / worldSize) * 16 + px / worldSize;
+            map.ids[(std::size_t(x) * worldSize + y) * worldSize + z] =
+                static_cast<unsigned char>(bytes[1078 + std::size_t(py) * 2048 + std::size_t(px)]);
+        }
+    return map;
+}
+
+std::vector<Cell> changesFromFlatWorld(const MapCells& map) {
+    std::vector<Cell> changes;
+    for (int x = 0; x < worldSize; ++x)
+        for (int y = 0; y < worldSize; ++y)
+            for (int z = 0; z < worldSize; ++z) {
+                const int flat = y == 0 ? 1 : 0;
+                if (map.at(x, y, z) != flat)
+                    changes.push_back({x, y, z, map.at(x, y, z)});
+            }
+    return changes;
+}
+
+ImmutableFile::ImmutableFile(std::string path) : file(std::move(path)) {
+    applied = runProgram({"chattr", "+i", file}, "") == 0;
+}
+
+ImmutableFile::~ImmutableFile() {
+    if (applied)
+        runProgram({"chattr", "-i", file}, "");
+}
+
+// ---------------------------------------------------------------- predicates
+
+bool isSky(const Rgb& c) { return channelDistance(c, skyColor) <= 12; }
+bool isDark(const Rgb& c) { return c.r < 90 && c.g < 90 && c.b < 90; }
+
+namespace {
+
+bool isWhite(const Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; }
+
+// A white outline row somewhere in the rows around `area`.
+bool hasWhiteLine(const Picture& p, const Rect& area, int minimum) {
+    return p.count(area, isWhite) >= minimum;
+}
+
+double redness(const Rgb& c) { return c.r - (c.g + c.b) / 2; }
+
+} // namespace
+
+Rect startButton() { return glRect(300, 300, 500, 400); }
+Rect endButton() { return glRect(300, 100, 500, 200); }
+Rect titlePanel() { return glRect(300, 450, 500, 550); }
+Rect inventoryBackdrop() { return glRect(50, 50, 400, 550); }
+Rect selectionLabel() { return glRect(60, 490, 390, 540); }
+Rect pageCounter() { return glRect(170, 60, 270, 90); }
+
+bool titleShownIn(const Picture& p) {
+    // White buttons (their left parts hold no label) on an opaque black backdrop.
+    return isWhite(p.mean(glRect(303, 303, 340, 397))) && isWhite(p.mean(glRect(303, 103, 340, 197))) &&
+           isDark(p.mean(glRect(20, 20, 280, 580))) && p.mean(glRect(20, 20, 280, 580)).r < 1;
+}
+
+bool menuShownIn(const Picture& p, const Picture& playing) {
+    // The backdrop halves what lies beneath it; its white outline runs along
+    // y = 500; the "Return to Title" button is redder than the bare backdrop.
+    const Rect bare = glRect(120, 320, 280, 380), button = glRect(305, 320, 335, 380);
+    const Rgb under = playing.mean(bare), now = p.mean(bare);
+    const bool halved = channelDistance(now, {under.r / 2, under.g / 2, under.b / 2}) <= 10;
+    return halved && hasWhiteLine(p, glRect(150, 497, 650, 503), 400) &&
+           redness(p.mean(button)) >= redness(p.mean(bare)) + 25;
+}
+
+bool inventoryShownIn(const Picture& p) {
+    // The backdrop's white outline along its top (y = 550, x 50..400).
+    return hasWhiteLine(p, glRect(100, 547, 350, 553), 200);
+}
+
+// ---------------------------------------------------------------- the fixture
+
+void GameTest::SetUp() {
+    display = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(display->ok()) << "could not start Xvfb";
+    std::error_code error;
+    std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img", folder.file("img"), error);
+    ASSERT_FALSE(error) << error.message();
+}
+
+void GameTest::TearDown() {
+    if (HasFailure()) {
+        const std::string base = std::string(CUBESHORE_E2E_ARTIFACT_DIR) + "/" + testName() + "-";
+        for (const auto& [label, picture] : recent) {
+            std::string name = base + label + ".ppm";
+            std::replace(name.begin() + long(base.size()), name.end(), ' ', '-');
+            if (!picture.empty() && picture.savePPM(name))
+                std::fprintf(stderr, "picture saved: %s\n", name.c_str());
+        }
+        if (game) {
+            const std::vector<std::string> console = game->lines();
+            std::fprintf(stderr, "game console (%zu lines, last 15):\n", console.size());
+            for (std::size_t i = console.size() > 15 ? console.size() - 15 : 0; i < console.size(); ++i)
+                std::fprintf(stderr, "  | %s\n", console[i].c_str());
+        }
+    }
+    game.reset();
+    display.reset();
+}
+
+void GameTest::launch() {
+    ASSERT_TRUE(display && display->ok());
+    game = std::make_unique<GameProcess>(CUBESHORE_GAME_BINARY, folder.path(), display->name());
+    ASSERT_TRUE(game->started());
+
+    Display* x = display->x();
+    window = 0;
+    const auto deadline = deadlineIn(60);
+    while (!window && Clock::now() < deadline && game->running()) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !window; ++i) {
+                char* name = nullptr;
+                XWindowAttributes attributes;
+                if (XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore" &&
+                    XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+                    window = children[i];
+                if (name)
+                    XFree(name);
+            }
+            if (children)
+                XFree(children);
+        }
+        if (!window)
+            pause(0.05);
+    }
+    ASSERT_NE(window, 0u) << "no viewable window named Cubeshore";
+
+    // With no window manager the window opens at (-1, -1), one row and column
+    // off the screen, where XGetImage cannot read; move it fully onto it.
+    xdotool({"windowmove", std::to_string(window), "0", "0"});
+    waitForPicture("title", titleShownIn);
+}
+
+std::optional<int> GameTest::closeWindow(double seconds) {
+    Display* x = display->x();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+    return game->waitForExit(seconds);
+}
+
+Picture GameTest::shot(const std::string& label) {
+    Display* x = display->x();
+    Picture picture;
+    XSync(x, False);
+    const int errorsBefore = xErrors;
+    XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+    XSync(x, False);
+    if (image && xErrors == errorsBefore) {
+        picture = Picture(image->width, image->height);
+        const int rs = channelShift(image->red_mask), gs = channelShift(image->green_mask),
+                  bs = channelShift(image->blue_mask);
+        for (int py = 0; py < image->height; ++py)
+            for (int px = 0; px < image->width; ++px) {
+                const unsigned long v = XGetPixel(image, px, py);
+                picture.set(px, py, static_cast<unsigned char>((v & image->red_mask) >> rs),
+                            static_cast<unsigned char>((v & image->green_mask) >> gs),
+                            static_cast<unsigned char>((v & image->blue_mask) >> bs));
+            }
+    }
+    if (image)
+        XDestroyImage(image);
+    recent[label] = picture;
+    return picture;
+}
+
+Picture GameTest::waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
+                                 double seconds) {
+    const auto deadline = deadlineIn(seconds);
+    for (;;) {
+        if (HasFatalFailure() || stalled)
+            return {}; // an earlier step failed: do not wait on top of it
+        if (!game || !game->running()) {
+            ADD_FAILURE() << "the game is not running while waiting for the picture: " << label;
+            return {};
+        }
+        Picture p = shot(label);
+        if (!p.empty() && test(p))
+            return p;
+        if (Clock::now() >= deadline) {
+            ADD_FAILURE() << "timed out waiting for the picture: " << label;
+            stalled = true;
+            return p;
+        }
+        pause(0.03);
+    }
+}
+
+Picture GameTest::waitForChange(const std::string& label, const Picture& before, const Rect& area, double seconds) {
+    return waitForPicture(label, [&](const Picture& p) { return p.difference(before, area) > 0; }, seconds);
+}
+
+bool GameTest::staysLike(const Picture& expected, const Rect& area, double seconds) {
+    const auto deadline = deadlineIn(seconds);
+    do {
+        const Picture p = shot("unexpected change");
+        if (p.difference(expected, area) != 0)
+            return false;
+        pause(0.05);
+    } while (Clock::now() < deadline);
+    return true;
+}
+
+void GameTest::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(runProgram(argv, display->name()), 0) << "xdotool " << args.front() << " failed";
+}
+
+void GameTest::moveTo(int x, int y) {
+    xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+}
+
+void GameTest::clickAt(int x, int y, int button) {
+    moveTo(x, y);
+    clickInPlace(button);
+}
+
+void GameTest::clickInPlace(int button) { xdotool({"click", std::to_string(button)}); }
+
+void GameTest::tapKey(const std::string& key) { holdKey(key, 0.05); }
+
+void GameTest::holdKey(const std::string& key, double seconds) {
+    xdotool({"keydown", key});
+    pause(seconds);
+    xdotool({"keyup", key});
+}
+
+bool GameTest::lookStep(int dx, int dy, double seconds) {
+    const int cx = windowWidth / 2, cy = windowHeight / 2;
+    moveTo(cx + dx, cy + dy);
+    Display* x = display->x();
+    const auto deadline = deadlineIn(seconds);
+    while (Clock::now() < deadline && !HasFatalFailure() && !stalled && game->running()) {
+        Window root, child;
+        int rootX, rootY, winX, winY;
+        unsigned mask;
+        if (XQueryPointer(x, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask) && winX == cx &&
+            winY == cy)
+            return true;
+        pause(0.01);
+    }
+    return false;
+}
+
+void GameTest::primeLook() { ASSERT_TRUE(lookStep(7, 7)) << "the pointer is not captured for mouse look"; }
+
+void GameTest::look(int dx, int dy, int steps) {
+    for (int i = 0; i < steps; ++i)
+        ASSERT_TRUE(lookStep(dx, dy)) << "mouse look step " << i << " was not taken";
+}
+
+void GameTest::pressStart() {
+    clickGL(400, 350);
+    waitForPicture("after Start", [](const Picture& p) { return !titleShownIn(p); });
+}
+
+Picture GameTest::waitUntilLanded() {
+    // Standing on the floor and looking level, the far edge of the floor lies
+    // about 12 rows below the centre; higher up it lies much lower.
+    const Rect belowHorizon{380, 318, 40, 12};
+    waitForPicture("landing", [&](const Picture& p) { return p.count(belowHorizon, isSky) == 0; });
+    // Then the last short steps of the fall.
+    return waitForStill("landed");
+}
+
+Picture GameTest::waitForStill(const std::string& label) {
+    // Still = the same picture three times over half a second: a slow frame
+    // alone does not pass for it.
+    const auto deadline = deadlineIn(60);
+    Picture previous = shot(label);
+    int unchanged = 0;
+    for (;;) {
+        pause(0.25);
+        if (HasFatalFailure() || stalled)
+            return previous;
+        if (!game || !game->running()) {
+            ADD_FAILURE() << "the game is not running while waiting for a still picture: " << label;
+            return {};
+        }
+        Picture now = shot(label);
+        unchanged = !now.empty() && now.difference(previous) == 0 ? unchanged + 1 : 0;
+        if (unchanged == 2)
+            return now;
+        if (Clock::now() >= deadline) {
+            ADD_FAILURE() << "the picture never came to rest: " << label;
+            stalled = true;
+            return now;
+        }
+        previous = now;
+    }
+}
+
+Picture GameTest::lookStraightDown() {
+    look(0, 100, 10); // 100 degrees: the pitch stops just short of straight down
+    return waitForStill("looking down");
+}
+
+Picture GameTest::clickAndSeeChange(int button) {
+    const Picture before = shot("before click");
+    clickInPlace(button);
+    return waitForChange("after click", before, before.whole());
+}
+
+Picture GameTest::openMenu() {
+    const Picture playing = shot("before menu");
+    tapKey("Escape");
+    return waitForPicture("menu", [&](const Picture& p) { return menuShownIn(p, playing); });
+}
+
+Picture GameTest::openInventory() {
+    tapKey("e");
+    return waitForPicture("inventory", inventoryShownIn);
+}
+
+void GameTest::closeInventory() {
+    tapKey("e");
+    waitForPicture("inventory closed", [](const Picture& p) { return !inventoryShownIn(p); });
+    primeLook();
+}
+
+void GameTest::chooseBlock(int i) {
+    const Picture open = openInventory();
+    clickGL(225, 50 + 390 - 45 * i + 20);
+    waitForChange("selection", open, selectionLabel());
+    closeInventory();
+}
+
+std::string GameTest::saveFromMenu() {
+    openMenu();
+    const std::size_t mark = game->lineCount();
+    clickGL(400, 200);
+    return game->waitForOneOf({"World saved successfully!", "Failed to save the world."}, 60, mark).value_or("");
+}
+
+std::vector<std::string> GameTest::strayFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename() != "img")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void GameTest::keepForReadme(const Picture& picture, const std::string& name) {
+    const char* folder = std::getenv("CUBESHORE_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        return;
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(picture.savePPM(std::string(folder) + "/" + name)) << "could not write " << name;
+}
+
+} // namespace e2e

@@ -1,0 +1,275 @@
+// End-to-end harness: the real game binary in a real X window on a private
+// Xvfb, driven by xdotool and watched through its console and screenshots.
+// Nothing here looks inside the game process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+// Xlib's own names, without its macros (which clash with gtest's).
+struct _XDisplay;
+
+namespace e2e {
+
+using XDisplay = ::_XDisplay;   // Xlib's Display
+using XWindow = unsigned long; // Xlib's Window
+
+// ---------------------------------------------------------------- pictures
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// Largest difference of one channel.
+double channelDistance(const Rgb& a, const Rgb& b);
+std::string describe(const Rgb& c);
+
+// A rectangle of window pixels, origin at the window's top-left corner.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+constexpr int windowWidth = 800, windowHeight = 600;
+
+// The same rectangle given as the game's screens give theirs: from (x0, y0)
+// to (x1, y1), origin at the bottom-left corner.
+Rect glRect(int x0, int y0, int x1, int y1);
+
+// The sky the game clears to: (0.53, 0.81, 0.92).
+const Rgb skyColor{135, 207, 235};
+
+class Picture {
+public:
+    Picture() = default;
+    Picture(int width, int height) : w(width), h(height), rgb(std::size_t(width) * height * 3, 0) {}
+
+    int width() const { return w; }
+    int height() const { return h; }
+    bool empty() const { return rgb.empty(); }
+
+    Rgb at(int x, int y) const;
+    void set(int x, int y, unsigned char r, unsigned char g, unsigned char b);
+    Rgb mean(const Rect& area) const;
+    // Pixels of the area for which `test` holds.
+    int count(const Rect& area, const std::function<bool(const Rgb&)>& test) const;
+    // Mean absolute channel difference over the area (0 = identical).
+    double difference(const Picture& other, const Rect& area) const;
+    double difference(const Picture& other) const { return difference(other, whole()); }
+    bool sameAs(const Picture& other, const Rect& area) const { return difference(other, area) == 0; }
+    Rect whole() const { return {0, 0, w, h}; }
+
+    bool savePPM(const std::string& path) const;
+
+private:
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+};
+
+// ---------------------------------------------------------------- processes
+
+// Runs a program to its end with DISPLAY set; returns its exit status (-1 when
+// it could not be run or was killed).
+int runProgram(const std::vector<std::string>& argv, const std::string& display);
+
+// A private X server: Xvfb on a display number that it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool ok() const { return connection != nullptr; }
+    const std::string& name() const { return displayName; }
+    XDisplay* x() const { return connection; }
+
+private:
+    pid_t pid = -1;
+    std::string displayName;
+    XDisplay* connection = nullptr;
+};
+
+// The game binary running in a folder, its console collected line by line.
+class GameProcess {
+public:
+    GameProcess(const std::string& binary, const std::string& workDir, const std::string& display);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    // The console lines so far (standard output and error together).
+    std::vector<std::string> lines() const;
+    std::size_t lineCount() const;
+    // Waits until a line equal to `text` appears at index `from` or later;
+    // returns its index.
+    std::optional<std::size_t> waitForLine(const std::string& text, double seconds, std::size_t from = 0) const;
+    // The first line at `from` or later that is one of `texts`.
+    std::optional<std::string> waitForOneOf(const std::vector<std::string>& texts, double seconds,
+                                            std::size_t from) const;
+    // The exit status, or nothing when the process is still running after
+    // `seconds`. A process ended by a signal reports 128 + the signal.
+    std::optional<int> waitForExit(double seconds);
+    bool running();
+
+private:
+    void readConsole(int fd);
+
+    pid_t pid = -1;
+    std::optional<int> status;
+    std::thread reader;
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::vector<std::string> collected;
+    bool consoleClosed = false;
+};
+
+// ---------------------------------------------------------------- the map file
+
+constexpr int worldSize = 128;
+constexpr std::size_t mapFileSize = 2098230;
+
+// The block IDs of a saved map, indexed [x][y][z]; empty when the file is not
+// a map of the right size.
+struct MapCells {
+    std::vector<unsigned char> ids;
+    bool valid() const { return ids.size() == std::size_t(worldSize) * worldSize * worldSize; }
+    int at(int x, int y, int z) const { return ids[(std::size_t(x) * worldSize + y) * worldSize + z]; }
+};
+MapCells decodeMap(const std::string& bytes);
+
+struct Cell {
+    int x, y, z, id;
+};
+// The cells of a saved map that differ from the flat world of a first start
+// (Soil, ID 1, in layer 0, air above).
+std::vector<Cell> changesFromFlatWorld(const MapCells& map);
+
+// Marks a file immutable (chattr +i) for as long as the guard lives, so that
+// even root cannot open it for writing.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::string path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool ok() const { return applied; }
+
+private:
+    std::string file;
+    bool applied = false;
+};
+
+// ---------------------------------------------------------------- the fixture
+
+// One test = one private X server, one fresh working folder holding img/, and
+// the game started in it (possibly several times, one after the other).
+class GameTest : public testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the game, finds its window and waits for the title screen.
+    void launch();
+    // Closes the window as a window manager would (WM_DELETE_WINDOW) and
+    // returns the exit status, or nothing if the game did not end.
+    std::optional<int> closeWindow(double seconds = 60);
+
+    // Screenshots. `label` names the picture in the failure dumps.
+    Picture shot(const std::string& label = "last");
+    Picture waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
+                           double seconds = 60);
+    // Waits until the area differs from `before`.
+    Picture waitForChange(const std::string& label, const Picture& before, const Rect& area, double seconds = 60);
+    // Shots taken over `seconds` that all match `expected` in the area.
+    bool staysLike(const Picture& expected, const Rect& area, double seconds = 0.6);
+
+    // Input through xdotool.
+    void xdotool(const std::vector<std::string>& args);
+    void moveTo(int x, int y);            // window pixels, top-left origin
+    void clickAt(int x, int y, int button = 1);
+    void clickGL(int x, int y) { clickAt(x, windowHeight - y); } // bottom-left origin
+    void clickInPlace(int button);        // where the pointer is (the crosshair while playing)
+    void tapKey(const std::string& key);
+    void holdKey(const std::string& key, double seconds);
+
+    // Mouse look. The game warps the pointer back to the centre after every
+    // motion it turns the view by, so each step waits for that warp: no motion
+    // is lost or merged. Returns false when the pointer did not come back
+    // (it is not captured).
+    bool lookStep(int dx, int dy, double seconds = 30);
+    // The first motion after the pointer is captured only records the position.
+    void primeLook();
+    // `steps` motions of (dx, dy) pixels: a tenth of a degree per pixel.
+    void look(int dx, int dy, int steps);
+
+    // Title screen -> playing, then waits until the player stands on the floor
+    // (horizon just below the centre and the picture still).
+    void pressStart();
+    Picture waitUntilLanded();
+    // Waits until the picture stays the same for half a second.
+    Picture waitForStill(const std::string& label);
+    // From level (pointer primed): turn the view down as far as it goes.
+    Picture lookStraightDown();
+    // Click where the crosshair is and wait for the world to change on screen.
+    Picture clickAndSeeChange(int button);
+    // Esc from playing, then the menu is seen.
+    Picture openMenu();
+    // E from playing, then the inventory is seen.
+    Picture openInventory();
+    // E with the inventory open, then it is gone and the pointer primed.
+    void closeInventory();
+    // Opens the inventory, clicks the i-th block button of the page (i from
+    // 0), sees the selection label change and closes the inventory again.
+    void chooseBlock(int i);
+    // Esc, "Save this World": the line the game answers with (empty if none).
+    std::string saveFromMenu();
+
+    std::string mapPath() const { return folder.file("map.bmp"); }
+    // Names in the working folder other than img.
+    std::vector<std::string> strayFiles() const;
+
+    // Saves a picture into CUBESHORE_SCREENSHOT_DIR when it is set.
+    static void keepForReadme(const Picture& picture, const std::string& name);
+
+    std::unique_ptr<VirtualDisplay> display;
+    TempDir folder;
+    std::unique_ptr<GameProcess> game;
+    XWindow window = 0;
+
+private:
+    std::map<std::string, Picture> recent; // dumped on failure
+    // A wait ran out: the journey is off its path, so later waits give up at
+    // once instead of running out one after the other.
+    bool stalled = false;
+};
+
+// Predicates on pictures of the game.
+bool isSky(const Rgb& c);
+bool isDark(const Rgb& c);
+bool titleShownIn(const Picture& p);
+bool menuShownIn(const Picture& p, const Picture& playing);
+bool inventoryShownIn(const Picture& p);
+
+// Rectangles of the screens, window pixels.
+Rect startButton();
+Rect endButton();
+Rect titlePanel();
+Rect inventoryBackdrop();
+Rect selectionLabel();
+Rect pageCounter();
+
+} // namespace e2e

@@ -5,6 +5,7 @@
 
 #include "game/driver_pin.h"
 #include "game/game.h"
+#include "game/vsync.h"
 
 void startUp(int& argc, char** argv) {
     UIInit(); // no GL: runs before GLUT exists
@@ -13,6 +14,7 @@ void startUp(int& argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
     keepGLDriverLoaded();
+    requestVerticalSync(); // where it is refused, idle's pacing caps the frames
     mouse.updateMouseState();
 
     // The registry uploads the block textures, so the world needs the window's GL context.

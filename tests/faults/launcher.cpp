@@ -1,0 +1,69 @@
+// Starts the game the way a fault test asks, then becomes the game (exec: the
+// same process, the same id). The end-to-end harness runs this program in
+// place of the game; the test chooses through the environment:
+//
+//   CUBESHORE_FAULTS_USER=<id>          run as that user, with the group of the
+//                                       same number and no other groups (needs root)
+//   CUBESHORE_FAULTS_FILE_LIMIT=<bytes> no file may grow past that size; SIGXFSZ
+//                                       is ignored, so such a write fails with EFBIG
+//   CUBESHORE_FAULTS_PID_FILE=<path>    write the process id there first
+//
+// The variables are removed before the game starts. With none set, it only
+// runs the game.
+#include <grp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "fault launcher: %s: %s\n", what, std::strerror(errno));
+    std::_Exit(126);
+}
+
+// The variable's value, removed from the environment; empty when not set.
+std::string take(const char* name) {
+    const char* value = std::getenv(name);
+    std::string result = value ? value : "";
+    ::unsetenv(name);
+    return result;
+}
+
+} // namespace
+
+int main() {
+    const std::string user = take("CUBESHORE_FAULTS_USER");
+    const std::string fileLimit = take("CUBESHORE_FAULTS_FILE_LIMIT");
+    const std::string pidFile = take("CUBESHORE_FAULTS_PID_FILE");
+
+    if (!pidFile.empty()) {
+        FILE* out = std::fopen(pidFile.c_str(), "w");
+        if (!out || std::fprintf(out, "%ld\n", long(::getpid())) < 0 || std::fclose(out) != 0)
+            fail("cannot write the pid file");
+    }
+    if (!fileLimit.empty()) {
+        const auto bytes = static_cast<rlim_t>(std::strtoull(fileLimit.c_str(), nullptr, 10));
+        const rlimit limit{bytes, bytes};
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            fail("cannot limit the file size");
+    }
+    if (!user.empty()) {
+        const auto id = static_cast<uid_t>(std::strtoul(user.c_str(), nullptr, 10));
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(id)) != 0 || ::setuid(id) != 0)
+            fail("cannot become the other user");
+        // Changing the user clears the parent-death signal that the harness set.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("cannot keep the parent-death signal");
+    }
+
+    char* const argv[] = {const_cast<char*>(CUBESHORE_GAME_BINARY), nullptr};
+    ::execv(argv[0], argv);
+    fail("cannot run " CUBESHORE_GAME_BINARY);
+}

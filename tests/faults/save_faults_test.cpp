@@ -1,0 +1,130 @@
+// Saves that the system refuses, from outside the game: a full disk, and a
+// player who may not write the folder or the map. Each time the game says
+// "Failed to save the world.", the old map stays exactly as it was, no
+// temporary file is left behind, and the game goes on.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "faults/fault_harness.h"
+
+namespace faults {
+namespace {
+
+class SaveFaults : public FaultTest {
+protected:
+    // From the title: "Start", and the player stands still before the wall.
+    Picture startBeforeTheWall() {
+        pressStart();
+        const Picture standing = waitForStill("standing");
+        EXPECT_TRUE(wallAhead(standing)) << "no wall ahead: the map was not loaded";
+        return standing;
+    }
+    // Breaks the wall block under the crosshair; the picture once it is still.
+    Picture breakAhead() {
+        clickAndSeeChange(1);
+        return waitForStill("block broken");
+    }
+    // Esc from the menu: the game as it was before the menu.
+    void backToPlay(const Picture& playing) {
+        tapKey("Escape");
+        const Picture back =
+            waitForPicture("back to play", [&](const Picture& p) { return !e2e::menuShownIn(p, playing); });
+        EXPECT_EQ(back.difference(playing), 0) << "the game looks different after the menu";
+    }
+    void expectMapIntact(const std::string& expected) {
+        EXPECT_EQ(mapDifference(expected, readFile(mapPath())), "") << "the map is not the one expected";
+        EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "a file was left behind";
+    }
+};
+
+TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
+    const std::string old = standingWorldMap();
+    // The old map takes 2 of the disk's 3 MB: a new map of the same size cannot fit.
+    LaunchOptions options;
+    const bool smallDisk = mountSmallDisk("3m");
+    if (!smallDisk) {
+        std::printf("mounting a small disk is not permitted here: the game may write no file past 1 MB instead\n");
+        options.fileLimit = 1ul << 20;
+    }
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_NO_FATAL_FAILURE(launchGame(options));
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
+    startBeforeTheWall();
+    const Picture oneBroken = breakAhead();
+
+    EXPECT_EQ(saveFromMenu(), failedLine);
+    expectMapIntact(old);
+
+    // The game goes on: the menu is still open, Esc returns to play, and the
+    // next block breaks.
+    EXPECT_TRUE(e2e::menuShownIn(shot("menu after the failure"), oneBroken));
+    backToPlay(oneBroken);
+    EXPECT_TRUE(holeAhead(breakAhead())) << "the second block did not break";
+    expectMapIntact(old);
+
+    if (!smallDisk) return;
+    // With room on the disk the same game saves both broken blocks: its
+    // world came through the failure whole.
+    ASSERT_TRUE(resizeDisk("8m"));
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    expectMapIntact(standingWorldMap(2));
+}
+
+// The player is user nobody; the folder and the map are root's.
+TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running the game as another user needs root";
+    const std::string dir = folder.path(), map = mapPath();
+    std::string current = standingWorldMap();
+    ASSERT_NO_FATAL_FAILURE(writeMap(current));
+    ASSERT_EQ(::chmod(map.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    ASSERT_NO_FATAL_FAILURE(launchGame({nobody, {}}));
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value()) << "user nobody could not read the map";
+    startBeforeTheWall();
+    const Picture playing = breakAhead();
+    const std::string withHole = standingWorldMap(1);
+
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        mode_t folderMode, mapMode;
+        bool mayReplace; // whether a complete save is acceptable too
+    };
+    const Case cases[] = {
+        {"folder root's 0555, map root's 0644", 0, 0555, 0644, false},
+        {"map root's and read-only (0444) in the player's own folder", nobody, 0755, 0444, false},
+        // The map could be written in place but no file can be made beside
+        // it: refusing keeps the old map whole, saving must write all of it.
+        {"folder root's 0555, map writable by everyone (0666)", 0, 0555, 0666, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(dir.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(map.c_str(), c.mapMode), 0);
+        const std::string answer = saveFromMenu();
+        if (answer == savedLine && c.mayReplace) {
+            std::printf("%s: saved\n", c.what);
+            current = withHole;
+        } else {
+            EXPECT_EQ(answer, failedLine);
+        }
+        expectMapIntact(current);
+        backToPlay(playing);
+    }
+
+    // Given the folder and a writable map, the same player saves: the
+    // refusals came from the permissions.
+    ASSERT_EQ(::chown(dir.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    expectMapIntact(withHole);
+}
+
+} // namespace
+} // namespace faults

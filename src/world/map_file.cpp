@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
+constexpr const char* temporarySuffix = ".saving-XXXXXX";
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -64,6 +67,24 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// A save killed half-way leaves its temporary file behind; once a save has
+// gone through, such leftovers beside the map are of no use to anyone.
+void removeLeftoverTemporaries(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = folderOf(path);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".saving-";
+    const std::size_t nameLength = prefix.size() + 6; // mkstemp's six characters
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries)
+        return;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.size() == nameLength && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlinkat(::dirfd(entries), name.c_str(), 0);
+    }
+    ::closedir(entries);
 }
 
 // Puts `bytes` at `path` so that `path` holds either its old contents or all
@@ -82,7 +103,7 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
         mode = existing.st_mode & 07777;
     }
 
-    std::string temporary = path + ".saving-XXXXXX";
+    std::string temporary = path + temporarySuffix;
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
         return false;
@@ -99,6 +120,7 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
         ::fsync(folder);
         ::close(folder);
     }
+    removeLeftoverTemporaries(path);
     return true;
 }
 

@@ -292,6 +292,21 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
 }
 
+TEST(MapFile, SaveClearsTemporariesLeftByAnInterruptedSave) {
+    TempDir dir;
+    const std::string path = dir.file("map.bmp");
+    // What a save killed half-way leaves, beside files that only look alike.
+    for (const char* name : {"map.bmp.saving-a1B2c3", "map.bmp.saving-zzzzzz", "map.bmp.saving-notes",
+                             "other.bmp.saving-a1B2c3", "map.bmp.saving-a1B2c3.txt"})
+        ASSERT_TRUE(writeBytes(dir.file(name), {1, 2, 3}));
+    World world{catalogueRegistry()};
+    world.generateFlatWorld();
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+    const std::vector<std::string> expected = {"map.bmp", "map.bmp.saving-a1B2c3.txt", "map.bmp.saving-notes",
+                                               "other.bmp.saving-a1B2c3"};
+    EXPECT_EQ(folderEntries(dir.path()), expected);
+}
+
 // --- Saves that must fail and leave the old map exactly as it was ---------
 
 // Root, whom permissions do not stop, saves as user nobody in a child

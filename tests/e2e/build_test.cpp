@@ -112,8 +112,9 @@ TEST_F(BuildJourney, RestartLoadsTheSavedWorldAndShowsItAgain) {
     EXPECT_EQ(ids, (std::vector<int>{2, 4, 8}));
 
     // Quit, start again in the same folder: the map is loaded, and the same
-    // view shows the same blocks.
-    ASSERT_TRUE(closeWindow().has_value());
+    // view shows the same blocks. A clean exit status also means that the
+    // sanitizer build found no leak in the whole session.
+    EXPECT_EQ(closeWindow(), std::optional<int>(0));
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
     EXPECT_FALSE(game->waitForLine("Load failed... Generating new world.", 0).has_value());

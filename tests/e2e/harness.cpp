@@ -290,6 +290,12 @@ GameProcess::~GameProcess() {
     }
     if (reader.joinable())
         reader.join();
+    // In the sanitizer build any report of the game's fails the test, also
+    // one printed after the journey's own checks (leaks are reported at exit).
+    for (const std::string& line : collected)
+        for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+            if (line.find(report) != std::string::npos)
+                ADD_FAILURE() << "the game reported: " << line;
 }
 
 void GameProcess::readConsole(int fd) {

@@ -33,6 +33,8 @@ void returnToTitle();
 void saveWorld();
 void endGame();
 bool titleShown();
+// A screen is shown and takes clicks together, or neither.
+void showScreen(UI& screen, bool shown);
 
 // The inventory (inventory.cpp).
 void buildInventoryUI();

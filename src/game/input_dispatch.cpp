@@ -16,11 +16,6 @@ bool isKey(unsigned char key, char letter) {
     return key == letter || key == letter - 'a' + 'A' || key == letter - 'a' + 1; // plain, Shift, Ctrl
 }
 
-void setShown(UI& screen, bool shown) {
-    screen.visible = shown;
-    screen.clickable = shown;
-}
-
 void toggleInventory() {
     if (titleShown())
         return;
@@ -29,7 +24,7 @@ void toggleInventory() {
         return;
     if (!inventoryUI.visible)
         buildInventoryUI(); // open on the current page and selection
-    setShown(inventoryUI, !inventoryUI.visible);
+    showScreen(inventoryUI, !inventoryUI.visible);
     mouse.uiMode = inventoryUI.visible;
     mouse.updateMouseState();
 }
@@ -40,10 +35,10 @@ void togglePauseMenu() {
     mouse.uiMode = false;
     // Esc with the inventory open only closes the inventory.
     if (!inventoryUI.visible) {
-        setShown(menuUI, !menuUI.visible);
+        showScreen(menuUI, !menuUI.visible);
         mouse.uiMode = menuUI.visible;
     }
-    setShown(inventoryUI, false);
+    showScreen(inventoryUI, false);
     mouse.updateMouseState();
 }
 

@@ -9,11 +9,6 @@ namespace {
 const Color clear(0, 0, 0, 0), white(1, 1, 1, 1), clearWhite(1, 1, 1, 0);
 const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1);
 
-void setShown(UI& screen, bool shown) {
-    screen.visible = shown;
-    screen.clickable = shown;
-}
-
 void freePointer(bool free) {
     mouse.uiMode = free;
     mouse.updateMouseState();
@@ -23,14 +18,19 @@ void freePointer(bool free) {
 
 bool titleShown() { return titleUI.visible; }
 
+void showScreen(UI& screen, bool shown) {
+    screen.visible = shown;
+    screen.clickable = shown;
+}
+
 void startGame() {
-    setShown(titleUI, false);
+    showScreen(titleUI, false);
     freePointer(false);
 }
 
 void returnToTitle() {
-    setShown(titleUI, true);
-    setShown(menuUI, false);
+    showScreen(titleUI, true);
+    showScreen(menuUI, false);
     freePointer(true);
 }
 

@@ -1,21 +1,10 @@
 #include "block/bmp_encoder.h"
 
+#include "block/bmp_header.h"
+
 #include <cstdio>
 #include <map>
 
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    out[at] = v & 0xff;
-    out[at + 1] = (v >> 8) & 0xff;
-}
-
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    put16(out, at, v & 0xffff);
-    put16(out, at + 2, v >> 16);
-}
-
-} // namespace
 
 std::vector<std::uint8_t> encodeBMP(const Picture& picture, const BMPOptions& options) {
     const int bytesPerPixel = options.bitsPerPixel == 8 ? 1 : options.bitsPerPixel / 8;
@@ -24,15 +13,8 @@ std::vector<std::uint8_t> encodeBMP(const Picture& picture, const BMPOptions& op
     const std::size_t pixelOffset = 54 + tableSize + options.gapBeforePixels;
     std::vector<std::uint8_t> out(pixelOffset + std::size_t(stride) * picture.height, 0);
 
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(out, 2, static_cast<std::uint32_t>(out.size()));
-    put32(out, 10, static_cast<std::uint32_t>(pixelOffset));
-    put32(out, 14, 40);
-    put32(out, 18, static_cast<std::uint32_t>(picture.width));
-    put32(out, 22, static_cast<std::uint32_t>(options.topDown ? -picture.height : picture.height));
-    put16(out, 26, 1);
-    put16(out, 28, static_cast<std::uint32_t>(options.bitsPerPixel));
+    writeBMPHeader(out.data(), std::uint32_t(out.size()), std::uint32_t(pixelOffset), picture.width,
+                   options.topDown ? -picture.height : picture.height, std::uint32_t(options.bitsPerPixel));
 
     std::map<std::uint32_t, std::uint8_t> colourIndex;
     for (int row = 0; row < picture.height; ++row) {

@@ -1,5 +1,7 @@
 #include "block/texture_reader.h"
 
+#include "block/bmp_header.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,9 +13,6 @@ namespace {
 // from being read into memory.
 constexpr long maxFileSize = 64L * 1024 * 1024;
 
-std::uint32_t read16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t read32(const std::uint8_t* p) { return read16(p) | read16(p + 2) << 16; }
-
 RawImage refuse(const char** reason, const char* why) {
     *reason = why;
     return {};
@@ -22,13 +21,13 @@ RawImage refuse(const char** reason, const char* why) {
 } // namespace
 
 RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reason) {
-    if (size < 54)
+    if (size < bmpHeaderSize)
         return refuse(reason, "file ends inside its header");
-    const std::uint32_t pixelOffset = read32(data + 10);
-    const auto width = static_cast<std::int32_t>(read32(data + 18));
-    const auto storedHeight = static_cast<std::int32_t>(read32(data + 22));
-    const std::uint32_t bitsPerPixel = read16(data + 28);
-    const std::uint32_t compression = read32(data + 30);
+    const std::uint32_t pixelOffset = readLE32(data + 10);
+    const auto width = static_cast<std::int32_t>(readLE32(data + 18));
+    const auto storedHeight = static_cast<std::int32_t>(readLE32(data + 22));
+    const std::uint32_t bitsPerPixel = readLE16(data + 28);
+    const std::uint32_t compression = readLE32(data + 30);
 
     if (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return refuse(reason, "only 8, 24 and 32 bits per pixel are read");

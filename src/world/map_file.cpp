@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "block/bmp_header.h"
 #include "world/world.h"
 
 namespace {
@@ -27,19 +28,9 @@ namespace {
 constexpr int mapWidth = 2048, mapHeight = 1024;
 constexpr int tileSize = worldSize;                  // one layer per 128 x 128 tile
 constexpr int tilesPerRow = mapWidth / tileSize;     // 16
-constexpr std::size_t paletteOffset = 54;
+constexpr std::size_t paletteOffset = bmpHeaderSize;
 constexpr std::size_t pixelOffset = paletteOffset + 1024;
 constexpr std::size_t mapFileSize = pixelOffset + std::size_t(mapWidth) * mapHeight; // 2098230
-
-void put16(std::uint8_t* at, std::uint32_t v) {
-    at[0] = std::uint8_t(v);
-    at[1] = std::uint8_t(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-    put16(at, v & 0xffff);
-    put16(at + 2, v >> 16);
-}
 
 // Writes all of `bytes`, retrying short writes.
 bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -168,17 +159,8 @@ bool World::saveToBMP(const char* path) {
         createDefaultPalette();
 
     std::vector<std::uint8_t> file(mapFileSize, 0);
-    std::uint8_t* header = file.data();
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(header + 2, std::uint32_t(mapFileSize));
-    put32(header + 10, std::uint32_t(pixelOffset));
-    put32(header + 14, 40);
-    put32(header + 18, mapWidth);
-    put32(header + 22, mapHeight);
-    put16(header + 26, 1);
-    put16(header + 28, 8);
-    std::memcpy(header + paletteOffset, palette, sizeof palette);
+    writeBMPHeader(file.data(), std::uint32_t(mapFileSize), std::uint32_t(pixelOffset), mapWidth, mapHeight, 8);
+    std::memcpy(file.data() + paletteOffset, palette, sizeof palette);
 
     std::uint8_t* pixels = file.data() + pixelOffset;
     forEachCellAndPixel(*this, [pixels](int id, std::size_t pixel) {
@@ -199,7 +181,7 @@ bool World::loadFromBMP(const char* path) {
 }
 
 bool World::loadFromBytes(const std::uint8_t* file, std::size_t size) {
-    if (size < paletteOffset || (file[28] | file[29] << 8) != 8 || size < mapFileSize)
+    if (size < bmpHeaderSize || readLE16(file + 28) != 8 || size < mapFileSize)
         return false;
 
     std::memcpy(palette, file + paletteOffset, sizeof palette);

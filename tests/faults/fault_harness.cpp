@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,6 +168,30 @@ void FaultTest::TearDown() {
     mounted = false;
 }
 
+namespace {
+
+// The build folder may be closed to other users (a checkout in a private
+// folder): they get a copy of the game in a folder anyone may enter,
+// removed when the tests end.
+const std::string& gameCopyForOtherUsers() {
+    static const std::string copy = [] {
+        std::string folder = (std::filesystem::temp_directory_path() / "cubeshore-game-XXXXXX").string();
+        if (!::mkdtemp(&folder[0]) || ::chmod(folder.c_str(), 0755) != 0)
+            return std::string();
+        const std::string game = folder + "/cubeshore";
+        std::error_code error;
+        std::filesystem::copy_file(CUBESHORE_REAL_GAME_BINARY, game, error);
+        if (error || ::chmod(game.c_str(), 0755) != 0)
+            return std::string();
+        static const std::string removeAtExit = folder;
+        std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+        return game;
+    }();
+    return copy;
+}
+
+} // namespace
+
 void FaultTest::launchGame(const LaunchOptions& options) {
     const std::string pidFile = scratch.file("game.pid");
     std::filesystem::remove(pidFile);
@@ -183,7 +208,15 @@ void FaultTest::launchGame(const LaunchOptions& options) {
         }
     } variables;
     variables.set("CUBESHORE_FAULTS_PID_FILE", pidFile);
-    if (options.user) variables.set("CUBESHORE_FAULTS_USER", std::to_string(*options.user));
+    if (options.user) {
+        variables.set("CUBESHORE_FAULTS_USER", std::to_string(*options.user));
+        ASSERT_FALSE(gameCopyForOtherUsers().empty()) << "cannot copy the game for another user";
+        variables.set("CUBESHORE_FAULTS_GAME", gameCopyForOtherUsers());
+        // The pictures too may lie where the other user cannot read them.
+        if (std::filesystem::is_symlink(folder.file("img"))) {
+            ASSERT_NO_FATAL_FAILURE(copyPictures());
+        }
+    }
     if (options.fileLimit) variables.set("CUBESHORE_FAULTS_FILE_LIMIT", std::to_string(*options.fileLimit));
 
     gamePid = -1;

@@ -7,6 +7,8 @@
 //   CUBESHORE_FAULTS_FILE_LIMIT=<bytes> no file may grow past that size; SIGXFSZ
 //                                       is ignored, so such a write fails with EFBIG
 //   CUBESHORE_FAULTS_PID_FILE=<path>    write the process id there first
+//   CUBESHORE_FAULTS_GAME=<path>        run this copy of the game instead (one
+//                                       that the other user may execute)
 //
 // The variables are removed before the game starts. With none set, it only
 // runs the game.
@@ -43,6 +45,9 @@ int main() {
     const std::string user = take("CUBESHORE_FAULTS_USER");
     const std::string fileLimit = take("CUBESHORE_FAULTS_FILE_LIMIT");
     const std::string pidFile = take("CUBESHORE_FAULTS_PID_FILE");
+    std::string game = take("CUBESHORE_FAULTS_GAME");
+    if (game.empty())
+        game = CUBESHORE_GAME_BINARY;
 
     if (!pidFile.empty()) {
         FILE* out = std::fopen(pidFile.c_str(), "w");
@@ -63,7 +68,7 @@ int main() {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("cannot keep the parent-death signal");
     }
 
-    char* const argv[] = {const_cast<char*>(CUBESHORE_GAME_BINARY), nullptr};
+    char* const argv[] = {&game[0], nullptr};
     ::execv(argv[0], argv);
-    fail("cannot run " CUBESHORE_GAME_BINARY);
+    fail(("cannot run " + game).c_str());
 }

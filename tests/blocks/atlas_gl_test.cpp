@@ -13,6 +13,7 @@
 #include "block/atlas.h"
 #include "block/block.h"
 #include "block/bmp_encoder.h"
+#include "expected_pixels.h"
 #include "block/catalogue.h"
 #include "block/texture_reader.h"
 #include "input/input.h"
@@ -62,15 +63,6 @@ Picture picture(int n, int width = 8, int height = 8) {
             p.rgba.insert(p.rgba.end(), {std::uint8_t(n * 50 + x + 1), std::uint8_t(y * 30 + 3),
                                          std::uint8_t(255 - n * 20 - x * y), std::uint8_t(255 - x * 16)});
     return p;
-}
-
-// The texels a picture gives once stored at `bits` and read back.
-Bytes texelsOf(const Picture& p, int bits) {
-    Bytes out = p.rgba;
-    if (bits != 32)
-        for (std::size_t i = 3; i < out.size(); i += 4)
-            out[i] = 255;
-    return out;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -161,7 +153,7 @@ TEST_F(AtlasTest, EachFileLandsInTheNextSlotWithItsLine) {
         EXPECT_EQ(slot, c.start + 1);
         EXPECT_EQ(rect, getUV(c.col, c.row)) << path;
         expectedConsole += addedLine(path, c.col, c.row) + "\n";
-        filled.emplace_back(c.start, texelsOf(p, c.bits));
+        filled.emplace_back(c.start, pixelsReadBack(p, c.bits));
     }
     EXPECT_EQ(console, expectedConsole);
     expectOnly(readAtlas(atlas), filled);
@@ -183,7 +175,7 @@ TEST_F(AtlasTest, MissingFileGivesSlotZeroAndLaterFilesMoveUp) {
                            addedLine(pathB, 1, 0) + "\n[ERROR] File not found: " + missing + "\n" +
                            addedLine(pathC, 2, 0) + "\n");
     // The rectangles handed out point at each file's own picture.
-    expectOnly(readAtlas(atlas), {{0, texelsOf(a, 24)}, {1, texelsOf(b, 24)}, {2, texelsOf(c, 24)}});
+    expectOnly(readAtlas(atlas), {{0, pixelsReadBack(a, 24)}, {1, pixelsReadBack(b, 24)}, {2, pixelsReadBack(c, 24)}});
 }
 
 TEST_F(AtlasTest, PictureOfAnotherSizeIsRefusedAndTouchesNothing) {
@@ -204,7 +196,7 @@ TEST_F(AtlasTest, PictureOfAnotherSizeIsRefusedAndTouchesNothing) {
                                std::to_string(size.height) + " pixels, a texture is 8 x 8\n");
         console.clear();
     }
-    expectOnly(readAtlas(atlas), {{0, texelsOf(first, 24)}});
+    expectOnly(readAtlas(atlas), {{0, pixelsReadBack(first, 24)}});
     // The refused files did not use up a slot.
     const std::string pathNext = write("next.bmp", next);
     EXPECT_EQ(add(pathNext), getUV(1, 0));
@@ -221,7 +213,7 @@ TEST_F(AtlasTest, FullAtlasRefusesFurtherFiles) {
     EXPECT_EQ(slot, 512);
     EXPECT_EQ(console,
               addedLine(pathLast, 31, 15) + "\n[ERROR] Texture atlas is full, not added: " + pathExtra + "\n");
-    expectOnly(readAtlas(atlas), {{511, texelsOf(last, 24)}});
+    expectOnly(readAtlas(atlas), {{511, pixelsReadBack(last, 24)}});
 }
 
 // Runs with the working directory set to `dir`, as the game runs from its folder.

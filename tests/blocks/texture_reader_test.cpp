@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "block/bmp_encoder.h"
+#include "expected_pixels.h"
 #include "block/texture_reader.h"
 #include "support/temp_dir.h"
 
@@ -46,16 +47,6 @@ Picture pattern(int width, int height, bool variedAlpha = false) {
                                          std::uint8_t(x ^ (y << 4)),
                                          std::uint8_t(variedAlpha ? x * 37 + y * 11 : 200)});
     return p;
-}
-
-// What the reader should return for a picture encoded at `bits`: the same
-// pixels, alpha 255 unless the file stores its own.
-Bytes decodedPixels(const Picture& p, int bits) {
-    Bytes out = p.rgba;
-    if (bits != 32)
-        for (std::size_t i = 3; i < out.size(); i += 4)
-            out[i] = 255;
-    return out;
 }
 
 struct ReadResult {
@@ -156,7 +147,7 @@ TEST(TextureReaderTest, DecodesSupportedFilesSilently) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(c.what);
         Bytes file = encodeBMP(c.picture, c.options);
-        Bytes expected = decodedPixels(c.picture, c.options.bitsPerPixel);
+        Bytes expected = pixelsReadBack(c.picture, c.options.bitsPerPixel);
         if (c.edit)
             c.edit(file, expected);
         const std::string path = dir.file("case" + std::to_string(index++) + ".bmp");

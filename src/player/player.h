@@ -2,8 +2,8 @@
 #pragma once
 
 #include "input/input.h"
-#include "player/box.h"
-#include "player/vector.h"
+#include "math/box.h"
+#include "math/vector.h"
 
 struct World;
 

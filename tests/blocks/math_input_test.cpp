@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "input/input.h"
-#include "player/box.h"
-#include "player/vector.h"
+#include "math/box.h"
+#include "math/vector.h"
 
 namespace {
 

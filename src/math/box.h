@@ -1,7 +1,7 @@
 // Axis-aligned boxes for the player's collisions and block placement.
 #pragma once
 
-#include "player/vector.h"
+#include "math/vector.h"
 
 struct Box {
     Vector min, max; // not checked or sorted: callers keep min <= max

@@ -1,4 +1,4 @@
-#include "player/vector.h"
+#include "math/vector.h"
 
 #include <cmath>
 

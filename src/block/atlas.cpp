@@ -42,6 +42,14 @@ UVRect addFileToAtlas(const char* path, int& slot, unsigned int& atlas) {
     return getUV(column, row);
 }
 
-UVRect getUV(int col, int row) {
-    return {float(col) * 0.03125f, float(row) * 0.0625f, float(col + 1) * 0.03125f, float(row + 1) * 0.0625f};
+namespace {
+
+TextureLoader atlasLoader(int& slot, unsigned int& atlas) {
+    initTextureAtlas(atlas);
+    return [&slot, &atlas](const std::string& path) { return addFileToAtlas(path.c_str(), slot, atlas); };
 }
+
+} // namespace
+
+// Here rather than with the rest of the registry, which needs no GL.
+BlockRegistry::BlockRegistry(int& slot, unsigned int& atlas) : BlockRegistry(atlasLoader(slot, atlas)) {}

@@ -13,17 +13,6 @@ Skin::Skin(int type, UVRect top_, UVRect side_, UVRect bottom_) : top(top_), sid
         bottom = top;
 }
 
-namespace {
-
-TextureLoader atlasLoader(int& slot, unsigned int& atlas) {
-    initTextureAtlas(atlas);
-    return [&slot, &atlas](const std::string& path) { return addFileToAtlas(path.c_str(), slot, atlas); };
-}
-
-} // namespace
-
-BlockRegistry::BlockRegistry(int& slot, unsigned int& atlas) : BlockRegistry(atlasLoader(slot, atlas)) {}
-
 BlockRegistry::BlockRegistry(const TextureLoader& load) {
     // Every picture is loaded before the first type is made.
     std::map<std::string, UVRect> rects;
@@ -39,6 +28,10 @@ BlockRegistry::BlockRegistry(const TextureLoader& load) {
         blocks.emplace_back(entry.name, Skin(entry.skinType, rect(entry.top), side, bottom), entry.solid,
                             entry.visible, entry.opaque);
     }
+}
+
+UVRect getUV(int col, int row) {
+    return {float(col) * 0.03125f, float(row) * 0.0625f, float(col + 1) * 0.03125f, float(row + 1) * 0.0625f};
 }
 
 TextureLoader sequentialSlots() {

@@ -42,17 +42,6 @@ const UVRect& rectOf(const Skin& skin, FaceRect rect) {
 
 } // namespace
 
-Chunk::~Chunk() {
-    if (displayList != 0)
-        glDeleteLists(displayList, 1);
-}
-
-void Chunk::init(int x, int y, int z) {
-    chunkX = x;
-    chunkY = y;
-    chunkZ = z;
-}
-
 bool Chunk::shouldRenderFace(const World& world, int x, int y, int z) {
     return !world.registry.get(world.getBlock(x, y, z)).opaque;
 }
@@ -87,8 +76,10 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
     quads.clear();
     buildQuads(world, quads);
 
-    if (displayList == 0)
+    if (displayList == 0) {
         displayList = glGenLists(1);
+        releaseDisplayList = [](unsigned list) { glDeleteLists(list, 1); };
+    }
     glNewList(displayList, GL_COMPILE);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, atlas);

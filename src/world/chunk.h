@@ -19,6 +19,9 @@ struct Quad {
 struct Chunk {
     int blocks[cellsPerChunk] = {}; // block IDs, see cellIndex
     unsigned displayList = 0;       // 0 until the first rebuild
+    // Set with the list by the drawing code, so that a world that is never
+    // drawn (a tool's) needs no GL at all.
+    void (*releaseDisplayList)(unsigned) = nullptr;
     bool dirty = true;              // the list must be rebuilt before the next draw
     int quadCount = 0;              // quads in the list as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;

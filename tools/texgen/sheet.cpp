@@ -4,7 +4,7 @@
 
 #include "block/catalogue.h"
 #include "font.h"
-#include "png.h"
+#include "png_image.h"
 
 namespace texgen {
 
@@ -162,7 +162,7 @@ std::vector<std::uint8_t> drawOverviewSheet(const TileBook& book) {
             canvas.text(x, textY + static_cast<int>(i) * lineHeight, line, textColour);
         }
     }
-    return encodePNG(canvas.width(), canvas.height(), canvas.rgb());
+    return png::encode({canvas.width(), canvas.height(), 3, canvas.rgb()});
 }
 
 } // namespace texgen

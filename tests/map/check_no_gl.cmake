@@ -1,0 +1,13 @@
+# Fails unless BINARY's dynamic section lists libpng (so the listing was read)
+# and no GL, GLU or GLUT library.
+execute_process(COMMAND readelf --dynamic ${BINARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf could not read ${BINARY}")
+endif()
+if(NOT dynamic MATCHES "NEEDED[^\n]*libpng")
+  message(FATAL_ERROR "no libpng among the libraries of ${BINARY}:\n${dynamic}")
+endif()
+if(dynamic MATCHES "NEEDED[^\n]*lib(GL|GLU|glut|GLX|OpenGL)[.]")
+  message(FATAL_ERROR "${BINARY} is linked against a GL library:\n${dynamic}")
+endif()
+message(STATUS "${BINARY}: libpng, no GL")

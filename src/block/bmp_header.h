@@ -1,4 +1,4 @@
-// The 54 header bytes of an uncompressed Windows bitmap, little-endian.
+// Windows bitmap headers: the game's own 54 header bytes, and the layout of any uncompressed file an editor writes.
 #pragma once
 
 #include <cstddef>
@@ -35,3 +35,50 @@ inline void writeBMPHeader(std::uint8_t* out, std::uint32_t fileSize, std::uint3
     writeLE16(out + 26, 1);
     writeLE16(out + 28, bitsPerPixel);
 }
+
+// The compression field's values.
+enum BMPCompression : std::uint32_t {
+    bmpUncompressed = 0,
+    bmpRunLength8 = 1,
+    bmpRunLength4 = 2,
+    bmpBitFields = 3,
+    bmpAlphaBitFields = 6,
+};
+
+// Where a file keeps what, as its headers say. Information headers of 12
+// (OS/2: 16-bit sizes, 3-byte colour entries), 40, 52, 56, 108 and 124 bytes
+// are understood; the colour table follows the information header (and, for
+// a 40-byte header with bit fields, the masks that follow it).
+struct BMPLayout {
+    std::uint32_t headerSize = 0;
+    std::uint32_t pixelOffset = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0; // as stored: negative for rows stored top row first
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    std::size_t tableOffset = 0;
+    std::uint32_t tableEntries = 0;   // 0 unless 1, 4 or 8 bits per pixel
+    std::uint32_t tableEntrySize = 4; // blue, green, red (, reserved)
+    // Red, green, blue, alpha: which bits of a stored pixel hold each channel.
+    // For pixels without bit fields, the fixed layout of their depth; alpha 0
+    // when the file stores none.
+    std::uint32_t masks[4] = {};
+
+    bool topDown() const { return height < 0; }
+};
+
+// Reads the headers. Returns null, or why the file cannot be a picture the
+// game reads: cut inside its headers, an unknown header size, a depth or
+// compression it does not read, bit-field masks that are not runs of bits,
+// or a colour table past the end of the file. Sizes are not checked here.
+const char* readBMPLayout(const std::uint8_t* data, std::size_t size, BMPLayout& layout);
+
+// Bytes of one stored row (padded to a multiple of 4); 0 for absurd widths.
+std::size_t bmpRowStride(const BMPLayout& layout);
+
+// Null when layout.height rows of the picture lie inside the file, else why not.
+const char* checkBMPPixelsFit(const BMPLayout& layout, std::size_t size);
+
+// Turns one stored row of `width` pixels into RGBA bytes. Indices past the
+// colour table read as opaque black.
+void decodeBMPRow(const BMPLayout& layout, const std::uint8_t* file, const std::uint8_t* row, std::uint8_t* rgba);

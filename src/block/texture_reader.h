@@ -1,4 +1,4 @@
-// Reads one block texture from an uncompressed 8, 24 or 32-bit Windows bitmap.
+// Reads one block texture from an uncompressed Windows bitmap as image editors write them.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,11 @@ constexpr int maxTextureSide = 1024;
 
 // Prints "[ERROR] File not found: <path>" for a file that cannot be opened,
 // or one "[ERROR] Bad texture file: <path>: <reason>" line for a file it
-// refuses (truncated, compressed, another depth, absurd size, pixels past
-// the end), and returns an empty image in both cases. A top-down file is
-// returned bottom row first like any other.
+// refuses (truncated, run-length-encoded or otherwise compressed, an unknown
+// header or depth, absurd size, pixels past the end), and returns an empty
+// image in both cases. Reads 1, 4 and 8-bit colour tables and 16, 24 and
+// 32-bit pixels, plain or with bit-field masks; a top-down file is returned
+// bottom row first like any other.
 RawImage loadBMPRaw(const char* path);
 
 // The same decoding from bytes already in memory; on failure returns an empty

@@ -1,8 +1,13 @@
 // The texture reader against small bitmap files written on the spot: what it
 // decodes, byte for byte, and the one console line for each file it refuses.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +15,7 @@
 #include "block/bmp_encoder.h"
 #include "expected_pixels.h"
 #include "block/texture_reader.h"
+#include "support/image_magick.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -130,10 +136,40 @@ const std::vector<DecodeCase>& decodeCases() {
         {"top-down 32 bits", pattern(8, 8, true), {32, true, 0}, nullptr},
         {"the widest picture read: 1024 x 1", pattern(1024, 1), {24, false, 0}, nullptr},
         {"the tallest picture read: 1 x 1024, top-down", pattern(1, 1024), {24, true, 0}, nullptr},
-        {"signature and info header size are not checked", pattern(8, 8), {24, false, 0},
+        {"signature is not checked", pattern(8, 8), {24, false, 0},
+         [](Bytes& f, Bytes&) { setBytes(f, 0, {'X', 'Y'}); }},
+        {"a 124-byte header on 24 bits: pixels where the offset says", pattern(8, 8), {24, false, 0},
+         [](Bytes& f, Bytes&) { set32(f, 14, 124); }},
+        {"8 bits with a 124-byte header: the colour table follows it", pattern(8, 8), {8, false, 84},
          [](Bytes& f, Bytes&) {
-             setBytes(f, 0, {'X', 'Y'});
-             set32(f, 14, 124); // a larger header version
+             // Grow the 40-byte header to 124 bytes: the table moves 84 bytes on,
+             // into the gap before the pixels.
+             set32(f, 14, 124);
+             std::copy_backward(f.begin() + 54, f.begin() + 1078, f.begin() + 1162);
+             std::fill(f.begin() + 54, f.begin() + 138, std::uint8_t(0x77));
+         }},
+        {"8 bits, a table of 3 colours as the header counts them", pattern(2, 2), {8, false, 0},
+         [](Bytes& f, Bytes& e) {
+             set32(f, 46, 3);
+             setBytes(f, 1078, {0, 3}), setBytes(f, 1082, {2, 1}); // index 3 lies past the table
+             auto colour = [&f](std::size_t index) {
+                 return Bytes{f.at(56 + 4 * index), f.at(55 + 4 * index), f.at(54 + 4 * index), 255};
+             };
+             e.clear();
+             for (const Bytes& p : {colour(0), Bytes{0, 0, 0, 255}, colour(2), colour(1)})
+                 e.insert(e.end(), p.begin(), p.end());
+         }},
+        {"16 bits top-down with 5-6-5 bit fields", pattern(2, 2), {24, false, 0},
+         [](Bytes& f, Bytes& e) {
+             // A 40-byte header, the three masks after it, then two rows of two pixels.
+             f.assign(54 + 12 + 8, 0);
+             setBytes(f, 0, {'B', 'M'});
+             set32(f, 10, 66), set32(f, 14, 40), set32(f, 18, 2), set32(f, 22, std::uint32_t(-2));
+             set16(f, 26, 1), set16(f, 28, 16), set32(f, 30, 3);
+             set32(f, 54, 0xf800), set32(f, 58, 0x07e0), set32(f, 62, 0x001f);
+             setBytes(f, 66, {0x1f, 0x00, 0xe0, 0x07}); // top row: blue, green
+             setBytes(f, 70, {0x00, 0xf8, 0x41, 0x08}); // bottom row: red, (1, 2, 1) of (31, 63, 31)
+             e = {255, 0, 0, 255, 8, 8, 8, 255, 0, 0, 255, 255, 0, 255, 0, 255};
          }},
         {"bytes after the pixel data are ignored", pattern(8, 8), {32, false, 0},
          [](Bytes& f, Bytes&) { f.insert(f.end(), 100, 0xFF); }},
@@ -180,7 +216,12 @@ struct RefuseCase {
 constexpr const char* header = "file ends inside its header";
 constexpr const char* pastEnd = "pixel data lies past the end of the file";
 constexpr const char* compressed = "compressed pictures are not read";
-constexpr const char* depth = "only 8, 24 and 32 bits per pixel are read";
+constexpr const char* runLength = "run-length-encoded pictures are not read";
+constexpr const char* masksMissing = "bit-field masks are missing";
+constexpr const char* badMasks = "bit-field masks are not runs of bits within a pixel";
+constexpr const char* depth = "only 1, 4, 8, 16, 24 and 32 bits per pixel are read";
+constexpr const char* unknownHeader = "information header of unknown size (12, 40, 52, 56, 108 and 124 bytes are read)";
+constexpr const char* tablePastEnd = "colour table lies past the end of the file";
 constexpr const char* notPositive = "width or height is zero or negative";
 constexpr const char* tooLarge = "picture is too large";
 
@@ -193,11 +234,30 @@ const std::vector<RefuseCase>& refuseCases() {
          [](Bytes& f) { f.resize(1078); }, pastEnd},
         {"top-down pixel data short by one row", pattern(8, 8), {24, true, 0},
          [](Bytes& f) { f.resize(f.size() - 24); }, pastEnd},
-        {"RLE8 compressed", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 1); }, compressed},
-        {"32 bits with bit fields", pattern(8, 8), {32, false, 0}, [](Bytes& f) { set32(f, 30, 3); }, compressed},
-        {"16 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 16); }, depth},
-        {"1 bit per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 1); }, depth},
-        {"4 bits per pixel", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set16(f, 28, 4); }, depth},
+        {"RLE8 compressed", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 1); }, runLength},
+        {"RLE4 compressed", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set16(f, 28, 4), set32(f, 30, 2); },
+         runLength},
+        {"JPEG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 4); }, compressed},
+        {"PNG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 5); }, compressed},
+        {"bit fields with no room for the masks before the pixels", pattern(8, 8), {32, false, 0},
+         [](Bytes& f) { set32(f, 30, 3); }, masksMissing},
+        {"bit fields on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 3); },
+         "bit fields on a picture with a colour table"},
+        {"a mask with a gap", pattern(8, 8), {32, false, 16},
+         [](Bytes& f) { set32(f, 30, 3), set32(f, 54, 0xff00ff), set32(f, 58, 0xff00), set32(f, 62, 0xff); },
+         badMasks},
+        {"a 16-bit mask past the pixel's bits", pattern(8, 8), {32, false, 16},
+         [](Bytes& f) {
+             set16(f, 28, 16), set32(f, 30, 3), set32(f, 54, 0x1f0000), set32(f, 58, 0x07e0), set32(f, 62, 0x1f);
+         },
+         badMasks},
+        {"2 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 2); }, depth},
+        {"64 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 64); }, depth},
+        {"information header of 64 bytes", pattern(8, 8), {}, [](Bytes& f) { set32(f, 14, 64); }, unknownHeader},
+        {"information header of 0 bytes", pattern(8, 8), {}, [](Bytes& f) { set32(f, 14, 0); }, unknownHeader},
+        {"file ends inside a 124-byte header", pattern(2, 2), {}, [](Bytes& f) { set32(f, 14, 124); }, header},
+        {"8 bits cut inside the colour table", pattern(8, 8), {8, false, 0}, [](Bytes& f) { f.resize(600); },
+         tablePastEnd},
         {"0 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 0); }, depth},
         {"zero width", pattern(8, 8), {}, [](Bytes& f) { set32(f, 18, 0); }, notPositive},
         {"negative width", pattern(8, 8), {}, [](Bytes& f) { set32(f, 18, std::uint32_t(-8)); }, notPositive},
@@ -258,6 +318,211 @@ TEST(TextureReaderTest, FolderInPlaceOfAFileIsRefusedWithOneLine) {
     EXPECT_EQ(r.console.find('\n'), r.console.size() - 1) << r.console;
     EXPECT_TRUE(r.image.pixels.empty());
     EXPECT_EQ(r.image.width, 0);
+}
+
+// ---- files ImageMagick writes, decoded as ImageMagick itself reads them ----
+
+// A source picture, rows top row first, and the options of ImageMagick's
+// writer worth trying on it. ("-type Palette", "-type Bilevel" and
+// "-colors" for fewer colours than the picture has take seconds each: the
+// pictures of few colours get their tables without asking.)
+struct Source {
+    const char* name;
+    int width, height;
+    std::function<std::uint32_t(int x, int y)> rgba; // 0xRRGGBBAA
+    std::vector<std::string> options;
+};
+
+const std::vector<Source>& sources() {
+    static const std::vector<Source> list = {
+        // Every pixel its own colour: true colour, 16-bit, or a full 8-bit table.
+        {"colours", 9, 5,
+         [](int x, int y) {
+             return std::uint32_t(x * 27 + 5) << 24 | std::uint32_t(y * 50 + x) << 16 | std::uint32_t(x * y * 6) << 8 | 255;
+         },
+         {"", "-type TrueColor", "-type Grayscale", "+dither -colors 256", "+dither -colors 256 -compress None",
+          "-define bmp:subtype=RGB565", "-define bmp:subtype=RGB555"}},
+        // Alpha from clear to opaque across the picture.
+        {"translucent", 9, 5,
+         [](int x, int y) {
+             return std::uint32_t(200 - x * 20) << 24 | std::uint32_t(y * 60) << 16 | 0x8000u | std::uint32_t(x * 31);
+         },
+         {"", "-type TrueColorAlpha", "-type TrueColor", "-define bmp:subtype=ARGB4444",
+          "-define bmp:subtype=ARGB1555"}},
+        // Five colours: a 4-bit table.
+        {"five colours", 7, 4,
+         [](int x, int y) {
+             const std::uint32_t colours[] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffff00ff, 0x402010ff};
+             return colours[(x + 2 * y) % 5];
+         },
+         {"", "-compress RLE", "-type TrueColor"}},
+        // Two colours, rows wider than 32 pixels: a 1-bit table with padded rows.
+        {"two colours", 37, 3, [](int x, int y) { return (x * 7 + y) % 3 == 0 ? 0xffffffffu : 0x102030ffu; },
+         {"", "-type TrueColor"}},
+        {"greys", 6, 6, [](int x, int y) { return std::uint32_t(x * 40 + y * 7) * 0x01010100u | 255; },
+         {"", "-type Grayscale"}},
+    };
+    return list;
+}
+
+// What ImageMagick wrote, from the headers: for the summary of what was covered.
+struct Kind {
+    std::uint32_t headerSize, bits, compression;
+    bool operator<(const Kind& o) const {
+        return std::tie(headerSize, bits, compression) < std::tie(o.headerSize, o.bits, o.compression);
+    }
+};
+
+// Rows top row first, as ImageMagick dumps them, from rows bottom row first.
+Bytes topRowFirst(const RawImage& image) {
+    Bytes out;
+    for (int r = image.height - 1; r >= 0; --r)
+        out.insert(out.end(), image.pixels.begin() + long(r) * image.width * 4,
+                   image.pixels.begin() + long(r + 1) * image.width * 4);
+    return out;
+}
+
+// The width in bits of each of red, green, blue and alpha, where the file
+// gives them in masks; 0 where it does not.
+std::array<int, 4> maskWidths(const Bytes& file, const Kind& kind) {
+    std::array<int, 4> widths{};
+    if (kind.compression == 3 && kind.headerSize >= 52 && file.size() >= 70)
+        for (std::size_t k = 0; k < (kind.headerSize >= 56 ? 4u : 3u); ++k)
+            for (std::uint32_t mask = get32(file, 54 + 4 * k); mask != 0; mask >>= 1)
+                widths[k] += int(mask & 1);
+    return widths;
+}
+
+// The decoded pixels are ImageMagick's, exactly, except in channels of 1 to
+// 4 bits: ImageMagick shifts those up (an opaque 1-bit alpha reads as 128,
+// a 4-bit 15 as 240) where the reader repeats the bits to fill the byte
+// (255 for both, as for every width); there the stored bits must agree.
+void expectSamePixels(const Bytes& decoded, const Bytes& expected, const std::array<int, 4>& widths) {
+    ASSERT_EQ(decoded.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int w = widths[i % 4];
+        std::uint32_t wanted = expected[i];
+        if (w > 0 && w < 5) {
+            const std::uint32_t bits = wanted >> (8 - w);
+            wanted = 0;
+            for (int filled = 0; filled < 8; filled += w)
+                wanted = wanted << w | bits;
+            wanted >>= (8 / w * w + (8 % w ? w : 0)) - 8;
+        }
+        ASSERT_EQ(decoded[i], wanted) << "byte " << i % 4 << " of pixel " << i / 4
+                                      << " (top row first); ImageMagick reads " << int(expected[i]);
+    }
+}
+
+// Checks one file: the reader either gives ImageMagick's pixels, or refuses
+// a run-length-encoded file or one whose bit-field masks ImageMagick left
+// out, with its line. Returns what the headers say the file is.
+Kind checkAgainstImageMagick(const std::string& path, const Bytes& imageMagickReads) {
+    const std::string text = readFile(path);
+    const Bytes file(text.begin(), text.end());
+    EXPECT_GE(file.size(), 30u);
+    if (file.size() < 30)
+        return {};
+    const std::uint32_t size = get32(file, 14);
+    const Kind kind{size, size == 12 ? std::uint32_t(file[24]) : std::uint32_t(file[28]), size == 12 ? 0 : get32(file, 30)};
+    const ReadResult r = read(path);
+    if (kind.compression == 1 || kind.compression == 2) {
+        EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": run-length-encoded pictures are not read\n");
+        EXPECT_TRUE(r.image.pixels.empty());
+    } else if (kind.compression == 3 && size == 40 && get32(file, 10) < 66) {
+        EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": bit-field masks are missing\n");
+        EXPECT_TRUE(r.image.pixels.empty());
+    } else {
+        EXPECT_EQ(r.console, "");
+        EXPECT_FALSE(imageMagickReads.empty()) << "ImageMagick cannot read it back";
+        expectSamePixels(topRowFirst(r.image), imageMagickReads, maskWidths(file, kind));
+    }
+    return kind;
+}
+
+Bytes rgbaOf(const Source& source) {
+    Bytes rgba;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            const std::uint32_t p = source.rgba(x, y);
+            rgba.insert(rgba.end(), {std::uint8_t(p >> 24), std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+        }
+    return rgba;
+}
+
+TEST(TextureReaderTest, ReadsWhatImageMagickWritesAsImageMagickReadsIt) {
+    TempDir dir;
+    std::vector<std::string> files, whats;
+    for (const Source& source : sources()) {
+        std::string stem = source.name;
+        std::replace(stem.begin(), stem.end(), ' ', '_');
+        const std::string png = dir.file(stem + ".png");
+        ASSERT_TRUE(imageMagickSource(png, source.width, source.height, rgbaOf(source)));
+        std::vector<ImageMagickVariant> variants;
+        for (const char* version : {"BMP2", "BMP3", "BMP"})
+            for (const std::string& options : source.options) {
+                files.push_back(dir.file(stem + "_" + std::to_string(files.size()) + ".bmp"));
+                whats.push_back(std::string(source.name) + ", " + version + " " + options);
+                variants.push_back({options, std::string(version) + ":" + files.back()});
+            }
+        ASSERT_TRUE(imageMagickVariants(png, variants)) << source.name;
+    }
+    const std::vector<Bytes> imageMagickReads = imageMagickPixels(files);
+
+    std::set<Kind> kinds;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(whats[i]);
+        kinds.insert(checkAgainstImageMagick(files[i], imageMagickReads[i]));
+    }
+    // ImageMagick's variants reached every header and depth the reader is for.
+    std::set<std::uint32_t> headers, depths;
+    bool alphaMasks = false;
+    for (const Kind& k : kinds) {
+        headers.insert(k.headerSize), depths.insert(k.bits);
+        alphaMasks = alphaMasks || (k.headerSize == 124 && k.compression == 3 && k.bits == 32);
+    }
+    EXPECT_EQ(headers, (std::set<std::uint32_t>{12, 40, 108, 124}));
+    EXPECT_EQ(depths, (std::set<std::uint32_t>{1, 4, 8, 16, 24, 32}));
+    EXPECT_TRUE(alphaMasks);
+}
+
+// The 52- and 56-byte headers (masks inside the header) that ImageMagick does
+// not write: its 124-byte true-colour files with the header's size changed
+// read the same, as ImageMagick reads the originals.
+TEST(TextureReaderTest, ReadsMasksInsideShorterHeaders) {
+    TempDir dir;
+    const std::string png = dir.file("source.png");
+    ASSERT_TRUE(imageMagickSource(png, sources()[1].width, sources()[1].height, rgbaOf(sources()[1])));
+    const struct {
+        const char* options;
+        std::uint32_t headerSize;
+    } cases[] = {{"-type TrueColorAlpha", 56}, {"-define bmp:subtype=RGB565", 52}, {"-define bmp:subtype=ARGB4444", 56}};
+    std::vector<ImageMagickVariant> variants;
+    std::vector<std::string> originals;
+    for (const auto& c : cases) {
+        originals.push_back(dir.file("original" + std::to_string(originals.size()) + ".bmp"));
+        variants.push_back({c.options, "BMP:" + originals.back()});
+    }
+    ASSERT_TRUE(imageMagickVariants(png, variants));
+    const std::vector<Bytes> imageMagickReads = imageMagickPixels(originals);
+
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        SCOPED_TRACE(cases[i].options);
+        const std::string text = readFile(originals[i]);
+        Bytes file(text.begin(), text.end());
+        ASSERT_EQ(get32(file, 14), 124u);
+        ASSERT_EQ(get32(file, 30), 3u);
+        set32(file, 14, cases[i].headerSize);
+        const std::string edited = dir.file("edited" + std::to_string(i) + ".bmp");
+        ASSERT_TRUE(writeFileBytes(edited, file));
+        const ReadResult r = read(edited);
+        EXPECT_EQ(r.console, "");
+        Bytes expected = imageMagickReads[i];
+        if (cases[i].headerSize == 52) // no alpha mask in a 52-byte header: opaque
+            for (std::size_t k = 3; k < expected.size(); k += 4)
+                expected[k] = 255;
+        expectSamePixels(topRowFirst(r.image), expected, maskWidths(file, {cases[i].headerSize, 16, 3}));
+    }
 }
 
 } // namespace

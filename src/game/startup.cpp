@@ -1,5 +1,6 @@
 // Start-up: the window, the world and its contents, the screens, the callbacks.
 #include <cstdio>
+#include <string>
 
 #include <GL/freeglut.h>
 
@@ -19,9 +20,12 @@ void startUp(int& argc, char** argv) {
 
     // The registry uploads the block textures, so the world needs the window's GL context.
     world = new World(nowSlotNumber, terrainAtlasID);
-    if (world->loadFromBMP(mapFileName)) {
+    std::string refusal;
+    if (world->loadFromBMP(mapFileName, &refusal)) {
         std::puts("Load successful!!");
     } else {
+        if (!refusal.empty()) // a map file is there but unreadable: say why; the first save keeps it
+            std::printf("[ERROR] Bad map file: %s: %s\n", mapFileName, refusal.c_str());
         std::puts("Load failed... Generating new world.");
         world->generateFlatWorld();
     }

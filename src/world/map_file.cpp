@@ -7,10 +7,15 @@
 //   54      1024     colour table, 256 x (blue, green, red, 0): the world's palette
 //   1078    2097152  pixel rows, 2048 bytes each, no padding
 //
-// The loader trusts only the depth field: the table is always read from 54
-// and the pixels from 1078, whatever the rest of the header says.
+// The game always saves exactly this. The loader also takes the map back from
+// an image editor: it honours the header (its size, the colour table after
+// it, the pixel offset, rows stored top row first) and reads a true-colour
+// save whose pixels are all colours of the default colour table.
 #include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,11 +26,11 @@
 #include <unistd.h>
 
 #include "block/bmp_header.h"
+#include "world/map_file.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int mapWidth = 2048, mapHeight = 1024;
 constexpr int tileSize = worldSize;                  // one layer per 128 x 128 tile
 constexpr int tilesPerRow = mapWidth / tileSize;     // 16
 constexpr std::size_t paletteOffset = bmpHeaderSize;
@@ -78,13 +83,64 @@ void removeLeftoverTemporaries(const std::string& path) {
     ::closedir(entries);
 }
 
+// The file a save writes to: the end of any chain of symbolic links at
+// `path`, so that a link stays a link and its target gets the new world.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || std::size_t(length) >= target.size())
+            return current;
+        const std::string next(target.data(), std::size_t(length));
+        current = next[0] == '/' || current.find('/') == std::string::npos ? next : folderOf(current) + "/" + next;
+    }
+    return current;
+}
+
+// "map.bmp" -> "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
+std::string keptName(const std::string& path, int number) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = path.size();
+    const std::string tag = number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number);
+    return path.substr(0, dot) + tag + path.substr(dot);
+}
+
+// Gives the file at `path` a second name that says it could not be loaded,
+// never taking a name that exists; the map then survives `path` being
+// replaced. Returns that name, or "" when no name could be given.
+std::string keepUnderNewName(const std::string& path) {
+    for (int number = 1; number < 10000; ++number) {
+        const std::string kept = keptName(path, number);
+        if (::link(path.c_str(), kept.c_str()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        // A filesystem without hard links: move it instead, still never over another file.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            return kept;
+        if (errno != EEXIST)
+            return "";
+    }
+    return "";
+}
+
 // Puts `bytes` at `path` so that `path` holds either its old contents or all
 // of the new ones, never a mix: a temporary file in the same folder is
-// written, synced and renamed over it.
-bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// written, synced and renamed over it. An existing file keeps its mode, and
+// its owner where the process may set it. With `keepOld`, the old file is
+// first given a name of its own (printed), so the rename cannot lose it.
+bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool& keepOld) {
     mode_t mode = newFileMode();
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) {
         // A file that cannot be opened for writing (read-only, immutable, a
         // folder) is not replaced behind its owner's back.
         const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -92,14 +148,27 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
             return false;
         ::close(probe);
         mode = existing.st_mode & 07777;
+    } else {
+        keepOld = false; // nothing left to keep
     }
 
     std::string temporary = path + temporarySuffix;
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
         return false;
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+        (void)!::fchown(fd, existing.st_uid, existing.st_gid); // refused unless privileged: then the saver's
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (ok && keepOld) {
+        const std::string kept = keepUnderNewName(path);
+        ok = !kept.empty();
+        if (ok) {
+            std::printf("The map that could not be loaded is kept as %s\n", kept.c_str());
+            std::fflush(stdout);
+            keepOld = false;
+        }
+    }
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
@@ -144,13 +213,17 @@ void pixelToWorld(int px, int py, int& x, int& y, int& z) {
     z = py % tileSize;
 }
 
-void World::createDefaultPalette() {
+void fillDefaultPalette(std::uint8_t palette[256][4]) {
     for (int i = 0; i < 256; ++i) {
         palette[i][0] = std::uint8_t(64 * i % 256); // blue
         palette[i][1] = std::uint8_t(15 * i % 256); // green
         palette[i][2] = std::uint8_t(3 * i % 256);  // red
         palette[i][3] = 0;
     }
+}
+
+void World::createDefaultPalette() {
+    fillDefaultPalette(palette);
     hasPalette = true;
 }
 
@@ -166,32 +239,160 @@ bool World::saveToBMP(const char* path) {
     forEachCellAndPixel(*this, [pixels](int id, std::size_t pixel) {
         pixels[pixel] = std::uint8_t(id); // the ID's low 8 bits
     });
-    return replaceFileAtomically(path, file);
+    return replaceFileAtomically(followLinks(path), file, keepMapFileOnSave);
 }
 
-bool World::loadFromBMP(const char* path) {
+int MapCells::blockAt(int x, int y, int z) const {
+    if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
+        y >= tileSize || z >= tileSize)
+        return 0;
+    const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
+    return ids[row * mapWidth + column];
+}
+
+namespace {
+
+constexpr std::uint8_t inverseOf15 = 239; // 15 * 239 = 1 (mod 256)
+
+MapRead refused(std::string reason) {
+    MapRead result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+// The ID whose default colour is (red, green, blue), or -1. The green
+// channel, 15 i mod 256, already tells the one ID it can be.
+int defaultPaletteId(const std::uint8_t palette[256][4], std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const int id = std::uint8_t(green * inverseOf15);
+    return palette[id][2] == red && palette[id][0] == blue ? id : -1;
+}
+
+std::string unknownColourReason(int px, int py, const std::uint8_t* rgba) {
+    int x = 0, y = 0, z = 0;
+    pixelToWorld(px, py, x, y, z);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "cell (%d, %d, %d) has colour #%02X%02X%02X, which is no block's colour in the default colour table",
+                  x, y, z, rgba[0], rgba[1], rgba[2]);
+    return line;
+}
+
+} // namespace
+
+MapRead readMapBytes(const std::uint8_t* data, std::size_t size) {
+    if (size >= 2 && (data[0] != 'B' || data[1] != 'M'))
+        return refused("not a BMP picture: it does not start with \"BM\"");
+    BMPLayout layout;
+    if (const char* why = readBMPLayout(data, size, layout))
+        return refused(why);
+    if (layout.width != mapWidth || std::abs(std::int64_t(layout.height)) != mapHeight)
+        return refused("picture is " + std::to_string(layout.width) + " x " +
+                       std::to_string(std::abs(std::int64_t(layout.height))) + " pixels, a map is 2048 x 1024");
+    const std::uint32_t bits = layout.bitsPerPixel;
+    if (bits != 8 && bits != 24 && bits != 32)
+        return refused(std::to_string(bits) +
+                       " bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours");
+    if (const char* why = checkBMPPixelsFit(layout, size))
+        return refused(why);
+
+    MapRead result;
+    result.status = MapStatus::loaded;
+    MapCells& cells = result.cells;
+    fillDefaultPalette(cells.palette); // entries a short colour table lacks
+    cells.ids.resize(std::size_t(mapWidth) * mapHeight);
+    const std::size_t stride = bmpRowStride(layout);
+    auto storedRow = [&](int r) {
+        // The game's row 0 is the picture's bottom row.
+        return data + layout.pixelOffset + std::size_t(layout.topDown() ? mapHeight - 1 - r : r) * stride;
+    };
+
+    if (bits == 8) {
+        const std::uint8_t* table = data + layout.tableOffset;
+        for (std::uint32_t i = 0; i < layout.tableEntries; ++i)
+            for (std::uint32_t k = 0; k < 4; ++k)
+                cells.palette[i][k] = k < layout.tableEntrySize ? table[i * layout.tableEntrySize + k] : 0;
+        for (int r = 0; r < mapHeight; ++r)
+            std::memcpy(&cells.ids[std::size_t(r) * mapWidth], storedRow(r), mapWidth);
+        return result;
+    }
+
+    // No colour table survives an editor's true-colour save: the colours
+    // themselves must name the IDs.
+    std::vector<std::uint8_t> rgba(std::size_t(mapWidth) * 4);
+    for (int r = 0; r < mapHeight; ++r) {
+        decodeBMPRow(layout, data, storedRow(r), rgba.data());
+        for (int c = 0; c < mapWidth; ++c) {
+            const std::uint8_t* pixel = &rgba[std::size_t(c) * 4];
+            const int id = defaultPaletteId(cells.palette, pixel[0], pixel[1], pixel[2]);
+            if (id < 0)
+                return refused(unknownColourReason(c, r, pixel));
+            cells.ids[std::size_t(r) * mapWidth + std::size_t(c)] = std::uint8_t(id);
+        }
+    }
+    return result;
+}
+
+MapRead readMapFile(const char* path) {
     FILE* in = std::fopen(path, "rb");
-    if (!in)
-        return false;
+    if (!in) {
+        if (errno == ENOENT) {
+            MapRead result;
+            result.status = MapStatus::missing;
+            result.reason = "no such file";
+            return result;
+        }
+        return refused(std::string("cannot be opened: ") + std::strerror(errno));
+    }
     // Read everything first: a short or unreadable file must leave the world as it was.
-    std::vector<std::uint8_t> file(mapFileSize);
-    const std::size_t got = std::fread(file.data(), 1, file.size(), in);
+    std::vector<std::uint8_t> file;
+    std::string problem;
+    struct stat info {};
+    if (::fstat(::fileno(in), &info) != 0 || S_ISDIR(info.st_mode)) {
+        problem = "is a folder, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "is not a regular file";
+    } else {
+        // The largest map an editor writes is 32 bits per pixel, about 8 MB;
+        // a longer file is read only that far, with room for odd headers.
+        constexpr std::size_t mostBytes = 32u << 20;
+        file.resize(std::min(std::size_t(info.st_size), mostBytes));
+        if (std::fread(file.data(), 1, file.size(), in) != file.size())
+            problem = "cannot be read";
+    }
     std::fclose(in);
-    return loadFromBytes(file.data(), got);
+    if (!problem.empty())
+        return refused(problem);
+    return readMapBytes(file.data(), file.size());
 }
 
-bool World::loadFromBytes(const std::uint8_t* file, std::size_t size) {
-    if (size < bmpHeaderSize || readLE16(file + 28) != 8 || size < mapFileSize)
-        return false;
-
-    std::memcpy(palette, file + paletteOffset, sizeof palette);
+void World::takeCells(const MapCells& cells) {
+    std::memcpy(palette, cells.palette, sizeof palette);
     hasPalette = true;
     // Every cell is written and every chunk marked, as one setBlock per pixel would.
-    const std::uint8_t* pixels = file + pixelOffset;
-    forEachCellAndPixel(*this, [pixels](int& id, std::size_t pixel) { id = pixels[pixel]; });
+    const std::uint8_t* ids = cells.ids.data();
+    forEachCellAndPixel(*this, [ids](int& id, std::size_t pixel) { id = ids[pixel]; });
     for (auto& plane : chunks)
         for (auto& row : plane)
             for (auto& chunk : row)
                 chunk->dirty = true;
+}
+
+bool World::loadFromBMP(const char* path, std::string* refusal) {
+    const MapRead read = readMapFile(path);
+    if (read.status == MapStatus::loaded)
+        takeCells(read.cells);
+    // Only a file can be given another name; a folder in its place is left to fail the save.
+    struct stat info {};
+    keepMapFileOnSave = read.status == MapStatus::refused && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    if (refusal)
+        *refusal = read.status == MapStatus::refused ? read.reason : "";
+    return read.status == MapStatus::loaded;
+}
+
+bool World::loadFromBytes(const std::uint8_t* file, std::size_t size) {
+    const MapRead read = readMapBytes(file, size);
+    if (read.status != MapStatus::loaded)
+        return false;
+    takeCells(read.cells);
     return true;
 }

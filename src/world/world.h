@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "block/block.h"
 #include "world/chunk.h"
 #include "world/grid.h"
+#include "world/map_file.h"
 
 struct World {
     int sizeX = worldSize, sizeY = worldSize, sizeZ = worldSize;
@@ -39,15 +41,23 @@ struct World {
     // Rebuilds up to `limit` dirty chunks' lists ahead of time; returns how many.
     int rebuildDirtyChunks(unsigned atlas, int limit);
 
-    // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell.
-    // Loading changes nothing unless the whole file could be read.
-    bool loadFromBMP(const char* path);
-    // The same from a file's bytes already in memory; bytes past the map's 2,098,230 are ignored.
+    // The map file "map.bmp": an 8-bit 2048 x 1024 BMP, one pixel per cell
+    // (map_file.h says what else loads). Loading changes nothing unless the
+    // whole file could be read. A file that exists but is refused sets
+    // *refusal to why, and is kept by the next save.
+    bool loadFromBMP(const char* path, std::string* refusal = nullptr);
+    // The same from a file's bytes already in memory; bytes past the picture are ignored.
     bool loadFromBytes(const std::uint8_t* file, std::size_t size);
-    // Writes the new file beside the old one and moves it into place only
-    // once complete; on failure the old file is left as it was.
+    // Writes the new file beside the old one (beside a symbolic link's
+    // target) and moves it into place only once complete; on failure the
+    // old file is left as it was.
     bool saveToBMP(const char* path);
     void createDefaultPalette();
+    // Every cell and the colour table from a map that was read.
+    void takeCells(const MapCells& cells);
+    // The map file could not be loaded: the next save first gives it a name
+    // of its own ("map.unloadable.bmp") and prints it, instead of replacing it.
+    bool keepMapFileOnSave = false;
 
     Chunk& chunkAt(int cx, int cy, int cz) { return *chunks[cx][cy][cz]; }
     const Chunk& chunkAt(int cx, int cy, int cz) const { return *chunks[cx][cy][cz]; }

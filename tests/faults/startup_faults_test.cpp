@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/image_magick.h"
 
 namespace faults {
 namespace {
@@ -66,9 +67,10 @@ std::vector<TextureCase> textureCases() {
         {"truncated in its pixels", edited([](std::string& f) { f.resize(150); }),
          bad + "pixel data lies past the end of the file"},
         {"truncated in its header", edited([](std::string& f) { f.resize(30); }), bad + "file ends inside its header"},
-        {"RLE compressed", edited([](std::string& f) { put32(f, 30, 1); }), bad + "compressed pictures are not read"},
-        {"16 bits per pixel", edited([](std::string& f) { f[28] = 16; }),
-         bad + "only 8, 24 and 32 bits per pixel are read"},
+        {"RLE compressed", edited([](std::string& f) { put32(f, 30, 1); }), bad + "run-length-encoded pictures are not read"},
+        {"2 bits per pixel", edited([](std::string& f) { f[28] = 2; }),
+         bad + "only 1, 4, 8, 16, 24 and 32 bits per pixel are read"},
+        {"a JPEG inside", edited([](std::string& f) { put32(f, 30, 4); }), bad + "compressed pictures are not read"},
         {"zero width", edited([](std::string& f) { put32(f, 18, 0); }), bad + "width or height is zero or negative"},
         {"100000 x 100000 pixels", edited([](std::string& f) { put32(f, 18, 100000), put32(f, 22, 100000); }),
          bad + "picture is too large"},
@@ -132,8 +134,9 @@ TEST_F(StartupFaults, BrokenTextureIsReportedOnceAndItsFacesShowTheFallback) {
 struct MapCase {
     const char* what;
     std::function<void(const std::string& path)> make;
-    bool loads;          // "Load successful!!" rather than the new flat world
-    bool saveReplacesIt; // "Save this World" then writes the world in its place
+    std::string refusal; // the reason in the "[ERROR] Bad map file" line; empty for a map that loads
+    // The world a save writes, given the map as made; null when the save must fail.
+    std::function<std::string(const std::string& made)> saved;
 };
 
 std::string randomBytes(std::size_t size) {
@@ -144,47 +147,80 @@ std::string randomBytes(std::size_t size) {
     return bytes;
 }
 
+// ImageMagick opens the map in `path` and saves it in place with `options`.
+void editWithImageMagick(const std::string& path, const std::string& options) {
+    ASSERT_TRUE(writeBytes(path, standingWorldMap()));
+    ASSERT_TRUE(imageMagick(path + " " + options + " BMP:" + path + ".edited"));
+    std::filesystem::rename(path + ".edited", path);
+}
+
+// The rectangle drawn in the tests below: floor cells of layer 0 far from
+// the player, in the default colour of block ID 7 (blue 192, green 105, red 21).
+constexpr int rectangleId = 7;
+bool inRectangle(int x, int y, int z) { return y == 0 && x >= 10 && x <= 20 && z >= 30 && z <= 35; }
+
 std::vector<MapCase> mapCases() {
     const std::string valid = standingWorldMap();
     auto file = [](std::string bytes) {
         return [bytes](const std::string& path) { ASSERT_TRUE(writeBytes(path, bytes)); };
     };
+    auto standing = [](const std::string&) { return standingWorldMap(); };
+    auto flat = [](const std::string&) { return mapFileOf(flatWorld); };
     std::string random = randomBytes(e2e::mapFileSize);
-    if (random[28] == 8 && random[29] == 0) // the one field the loader trusts must not say 8 bits
-        random[28] = 9;
+    random[0] = 'X'; // not "BM", whatever the random bytes
     return {
-        {"empty", file(""), false, true},
-        {"the first 100,000 bytes of a good map", file(valid.substr(0, 100000)), false, true},
+        {"empty", file(""), "file ends inside its header", flat},
+        {"the first 100,000 bytes of a good map", file(valid.substr(0, 100000)), "pixel data lies past the end of the file",
+         flat},
         {"a 24-bit picture of 2048 x 1024", file(bmp24(2048, 1024, [](int x, int y) { return unsigned(x * 977 + y); })),
-         false, true},
-        // The loader reads only a map's 2,098,230 bytes: what follows is never looked at.
-        {"a good map followed by 50 MB of junk", file(valid + std::string(50u << 20, '\x5a')), true, true},
-        {"2,098,230 random bytes", file(random), false, true},
+         "cell (1, 0, 0) has colour #0003D1, which is no block's colour in the default colour table", flat},
+        // The loader reads only the picture: what follows is never looked at.
+        {"a good map followed by 50 MB of junk", file(valid + std::string(50u << 20, '\x5a')), "", standing},
+        {"2,098,230 random bytes", file(random), "not a BMP picture: it does not start with \"BM\"", flat},
         {"a folder named map.bmp",
          [](const std::string& path) {
              std::filesystem::create_directory(path);
              ASSERT_TRUE(writeBytes(path + "/keep", "a player's file"));
          },
-         false, false},
+         "is a folder, not a file", nullptr},
+        // Saved again by an image editor: a 124-byte header, the pixels at 1162.
+        {"the map saved by ImageMagick as 8 bits with its own header",
+         [](const std::string& path) { editWithImageMagick(path, "-compress None"); }, "", standing},
+        // A rectangle drawn in a block's colour, saved in ImageMagick's default
+        // format: 32 bits a pixel with bit fields. In ImageMagick's rows, top
+        // first, cell (x, 0, z) is at (x, 1023 - z).
+        {"a rectangle drawn by ImageMagick, saved in its default format",
+         [](const std::string& path) {
+             editWithImageMagick(path, "+antialias -fill 'rgb(21,105,192)' -draw 'rectangle 10,988 20,993'");
+         },
+         "",
+         [](const std::string&) {
+             return mapFileOf([](int x, int y, int z) { return inRectangle(x, y, z) ? rectangleId : standingWorld(x, y, z); });
+         }},
     };
 }
 
-TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsLeftAloneUntilSaved) {
+TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
     const std::string path = mapPath();
+    const std::string keptLine = "The map that could not be loaded is kept as map.unloadable.bmp";
     for (const MapCase& c : mapCases()) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
+        std::filesystem::remove_all(folder.file("map.unloadable.bmp"));
         ASSERT_NO_FATAL_FAILURE(c.make(path));
         const bool folderInPlace = std::filesystem::is_directory(path);
         const std::string before = folderInPlace ? "" : readFile(path);
+        const bool loads = c.refusal.empty();
 
         ASSERT_NO_FATAL_FAILURE(launchGame()); // up to the title screen
         ASSERT_TRUE(game->waitForOneOf({loaded, loadFailed}, 60, 0).has_value());
-        EXPECT_EQ(linesStartingWith("Load "), std::vector<std::string>{c.loads ? loaded : loadFailed});
-        EXPECT_EQ(linesStartingWith("[ERROR]"), std::vector<std::string>{});
+        EXPECT_EQ(linesStartingWith("Load "), std::vector<std::string>{loads ? loaded : loadFailed});
+        EXPECT_EQ(linesStartingWith("[ERROR]"), loads ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"[ERROR] Bad map file: map.bmp: " +
+                                                                                  c.refusal});
 
         // It plays: the loaded world, or the flat one.
-        if (c.loads) {
+        if (loads) {
             pressStart();
             EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the world of the map";
         } else {
@@ -198,17 +234,31 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsLeftAloneUntilSaved) {
             EXPECT_TRUE(readFile(path) == before) << "the broken map changed before any save";
         }
 
-        // Saving replaces it with the world played, whole; a folder stays.
+        // Saving writes the world played, whole; a map that could not be
+        // loaded is first kept, byte for byte, under a name that says so; a
+        // folder stays and the save fails.
+        const std::size_t mark = game->lineCount();
         const std::string answer = saveFromMenu();
-        if (c.saveReplacesIt) {
-            EXPECT_EQ(answer, savedLine);
-            const std::string expected = c.loads ? standingWorldMap() : mapFileOf(flatWorld);
-            EXPECT_EQ(mapDifference(expected, readFile(path)), "");
-        } else {
+        const std::vector<std::string> kept = linesStartingWith("The map that could not be loaded");
+        if (!c.saved) {
             EXPECT_EQ(answer, failedLine);
             EXPECT_EQ(entriesOf(path), std::vector<std::string>{"keep"});
+            EXPECT_EQ(kept, std::vector<std::string>{});
+            EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+        } else {
+            EXPECT_EQ(answer, savedLine);
+            EXPECT_EQ(mapDifference(c.saved(before), readFile(path)), "");
+            if (loads) {
+                EXPECT_EQ(kept, std::vector<std::string>{});
+                EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+            } else {
+                EXPECT_EQ(kept, std::vector<std::string>{keptLine});
+                const auto keptAt = game->waitForLine(keptLine, 1, mark), savedAt = game->waitForLine(savedLine, 1, mark);
+                EXPECT_TRUE(keptAt && savedAt && *keptAt < *savedAt) << "the kept name is not printed before the save";
+                EXPECT_TRUE(readFile(folder.file("map.unloadable.bmp")) == before) << "the kept map differs";
+                EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unloadable.bmp"}));
+            }
         }
-        EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
 
         ASSERT_NO_FATAL_FAILURE(killGame());
         ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "block/bmp_encoder.h"
+#include "support/image_magick.h"
 #include "support/temp_dir.h"
 #include "world_helpers.h"
 
@@ -54,6 +55,14 @@ int patternId(int x, int y, int z) { return (x * 7 + y * 13 + z * 31 + x * y) & 
 
 void fillPattern(World& world) {
     forEachCell([&](int x, int y, int z) { world.setBlock(x, y, z, patternId(x, y, z)); });
+}
+
+// The pattern world as the game saves it, in `dir` as "map.bmp".
+std::vector<std::uint8_t> savedPatternMap(const TempDir& dir) {
+    World world{catalogueRegistry()};
+    fillPattern(world);
+    EXPECT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
+    return bytesOf(dir.file("map.bmp"));
 }
 
 TEST(MapFile, SaveAndLoadRestoreEveryCell) {
@@ -180,31 +189,181 @@ TEST(MapFile, LoadedPaletteIsWrittenBackUnchanged) {
     EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == file) << "the resaved file differs from the loaded one";
 }
 
-TEST(MapFile, LoaderLooksOnlyAtTheDepthField) {
-    TempDir dir;
-    World source{catalogueRegistry()};
-    fillPattern(source);
-    ASSERT_TRUE(source.saveToBMP(dir.file("map.bmp").c_str()));
-    std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
-    // Wrong signature, file size, pixel offset, width, height and compression,
-    // and bytes past the end: the pixels are still read from 1078 on.
-    file[0] = 'X';
-    file[1] = 'Y';
-    file[2] = 7;
-    file[10] = 0;
-    file[18] = 100;
-    file[19] = 0;
-    file[22] = 5;
-    file[23] = 0;
-    file[30] = 1;
-    file.insert(file.end(), 500, 0xEE);
-    ASSERT_TRUE(writeBytes(dir.file("odd.bmp"), file));
+// Reads a map written with another header, the rows the other way up, a gap
+// before the pixels or a true-colour picture: every cell as saved.
+using Edit = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& game)>;
 
-    World world{catalogueRegistry()};
-    ASSERT_TRUE(world.loadFromBMP(dir.file("odd.bmp").c_str()));
-    long wrong = 0;
-    forEachCell([&](int x, int y, int z) { wrong += world.getBlock(x, y, z) != patternId(x, y, z); });
-    EXPECT_EQ(wrong, 0);
+void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i)
+        b.at(at + i) = std::uint8_t(v >> (8 * i));
+}
+
+// The game's file with a header of `headerSize` bytes (the colour table
+// after it) and `gap` bytes before the pixels.
+std::vector<std::uint8_t> withHeader(const std::vector<std::uint8_t>& game, std::uint32_t headerSize, std::size_t gap) {
+    std::vector<std::uint8_t> out(game.begin(), game.begin() + 54);
+    out.resize(14 + headerSize, 0);
+    put32(out, 14, headerSize);
+    out.insert(out.end(), game.begin() + paletteAt, game.begin() + pixelsAt);
+    out.resize(out.size() + gap, 0x5A);
+    put32(out, 10, std::uint32_t(out.size()));
+    out.insert(out.end(), game.begin() + pixelsAt, game.end());
+    return out;
+}
+
+// The game's map as 24 or 32 bits per pixel in the default colours.
+std::vector<std::uint8_t> trueColour(const std::vector<std::uint8_t>& game, int bits, bool topDown) {
+    const std::size_t bytes = std::size_t(bits / 8), stride = 2048 * bytes;
+    std::vector<std::uint8_t> out(54 + stride * 1024, 0);
+    std::copy(game.begin(), game.begin() + 54, out.begin());
+    put32(out, 2, std::uint32_t(out.size())), put32(out, 10, 54), put32(out, 22, topDown ? std::uint32_t(-1024) : 1024);
+    out[28] = std::uint8_t(bits);
+    for (std::size_t r = 0; r < 1024; ++r)
+        for (std::size_t c = 0; c < 2048; ++c) {
+            const std::uint8_t id = game[pixelsAt + r * 2048 + c];
+            std::uint8_t* p = &out[54 + (topDown ? 1023 - r : r) * stride + c * bytes];
+            p[0] = std::uint8_t(64 * id), p[1] = std::uint8_t(15 * id), p[2] = std::uint8_t(3 * id);
+            if (bits == 32)
+                p[3] = std::uint8_t(id * 7); // alpha plays no part
+        }
+    return out;
+}
+
+TEST(MapFile, LoaderHonoursTheHeader) {
+    TempDir dir;
+    const std::vector<std::uint8_t> game = savedPatternMap(dir);
+
+    const struct {
+        const char* what;
+        Edit edit;
+    } cases[] = {
+        {"the game's own file followed by junk", [](auto g) { g.insert(g.end(), 500, 0xEE); return g; }},
+        {"a 124-byte header: table at 138, pixels at 1162", [](auto g) { return withHeader(g, 124, 0); }},
+        {"a 108-byte header and a gap before the pixels", [](auto g) { return withHeader(g, 108, 77); }},
+        {"a 56-byte header", [](auto g) { return withHeader(g, 56, 0); }},
+        {"a 52-byte header", [](auto g) { return withHeader(g, 52, 0); }},
+        {"rows stored top row first",
+         [](auto g) {
+             std::vector<std::uint8_t> out(g.begin(), g.begin() + pixelsAt);
+             put32(out, 22, std::uint32_t(-1024));
+             for (std::size_t r = 1024; r-- > 0;)
+                 out.insert(out.end(), g.begin() + pixelsAt + r * 2048, g.begin() + pixelsAt + (r + 1) * 2048);
+             return out;
+         }},
+        {"24 bits in the default colours", [](auto g) { return trueColour(g, 24, false); }},
+        {"32 bits in the default colours, top row first", [](auto g) { return trueColour(g, 32, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapRead read = readMapBytes(c.edit(game).data(), c.edit(game).size());
+        ASSERT_EQ(read.status, MapStatus::loaded) << read.reason;
+        EXPECT_EQ(read.reason, "");
+        EXPECT_TRUE(read.cells.ids == std::vector<std::uint8_t>(game.begin() + pixelsAt, game.end()));
+        EXPECT_EQ(std::memcmp(read.cells.palette, game.data() + paletteAt, 1024), 0);
+
+        ASSERT_TRUE(writeBytes(dir.file("edited.bmp"), c.edit(game)));
+        World world{catalogueRegistry()};
+        ASSERT_TRUE(world.loadFromBMP(dir.file("edited.bmp").c_str()));
+        long wrong = 0;
+        forEachCell([&](int x, int y, int z) {
+            wrong += world.getBlock(x, y, z) != patternId(x, y, z) || read.cells.blockAt(x, y, z) != patternId(x, y, z);
+        });
+        EXPECT_EQ(wrong, 0);
+        // Saved again, it is the game's own file.
+        ASSERT_TRUE(world.saveToBMP(dir.file("again.bmp").c_str()));
+        EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == game);
+    }
+}
+
+TEST(MapFile, RefusalsSayWhy) {
+    TempDir dir;
+    const std::vector<std::uint8_t> game = savedPatternMap(dir);
+    auto edited = [&game](std::function<void(std::vector<std::uint8_t>&)> edit) {
+        std::vector<std::uint8_t> bytes = game;
+        edit(bytes);
+        return bytes;
+    };
+    // Cell (2, 1, 5) is pixel (130, 5); in a 24-bit file that is byte 54 + 5 * 6144 + 130 * 3.
+    std::vector<std::uint8_t> offColour = trueColour(game, 24, false);
+    offColour.at(54 + 5 * 6144 + 130 * 3) ^= 1;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+    } cases[] = {
+        {"no BM", edited([](auto& b) { b[0] = 'X'; }), "not a BMP picture: it does not start with \"BM\""},
+        {"100 pixels wide", edited([](auto& b) { put32(b, 18, 100); }), "picture is 100 x 1024 pixels, a map is 2048 x 1024"},
+        {"5 rows", edited([](auto& b) { put32(b, 22, 5); }), "picture is 2048 x 5 pixels, a map is 2048 x 1024"},
+        {"run-length-encoded", edited([](auto& b) { put32(b, 30, 1); }), "run-length-encoded pictures are not read"},
+        {"16 bits", edited([](auto& b) { b[28] = 16; }),
+         "16 bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours"},
+        {"4 bits", edited([](auto& b) { b[28] = 4; }),
+         "4 bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours"},
+        {"an unknown header size", edited([](auto& b) { put32(b, 14, 64); }),
+         "information header of unknown size (12, 40, 52, 56, 108 and 124 bytes are read)"},
+        {"pixel offset past the end", edited([](auto& b) { put32(b, 10, 1079); }), "pixel data lies past the end of the file"},
+        {"one byte short", std::vector<std::uint8_t>(game.begin(), game.end() - 1), "pixel data lies past the end of the file"},
+        {"cut inside the header", std::vector<std::uint8_t>(game.begin(), game.begin() + 30), "file ends inside its header"},
+        {"empty", {}, "file ends inside its header"},
+        {"a colour no block has", offColour,
+         "cell (2, 1, 5) has colour #28C801, which is no block's colour in the default colour table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapRead read = readMapBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(read.status, MapStatus::refused);
+        EXPECT_EQ(read.reason, c.reason);
+        EXPECT_TRUE(read.cells.ids.empty());
+        EXPECT_EQ(read.reason.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(readMapFile(dir.file("none.bmp").c_str()).status, MapStatus::missing);
+    const MapRead folder = readMapFile(dir.path().c_str());
+    EXPECT_EQ(folder.status, MapStatus::refused);
+    EXPECT_EQ(folder.reason, "is a folder, not a file");
+}
+
+// The map saved by the game, opened and saved again by ImageMagick in each
+// way it offers: every cell comes back, or the file is refused with why.
+TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
+    TempDir dir;
+    const std::vector<std::uint8_t> game = savedPatternMap(dir);
+    const struct {
+        const char* options;
+        const char* format;
+        std::uint32_t headerSize, bits;
+        const char* refusal; // or null when it loads
+    } cases[] = {
+        {"", "BMP", 124, 8, "run-length-encoded pictures are not read"}, // ImageMagick's default for 8 bits
+        {"-compress None", "BMP", 124, 8, nullptr},
+        {"-compress None", "BMP3", 40, 8, nullptr},
+        {"-compress None", "BMP2", 12, 8, nullptr},
+        {"-type TrueColor", "BMP", 124, 24, nullptr},
+        {"-type TrueColor", "BMP3", 40, 24, nullptr},
+        {"-type TrueColorAlpha", "BMP", 124, 32, nullptr},
+    };
+    std::vector<ImageMagickVariant> variants;
+    for (const auto& c : cases)
+        variants.push_back({c.options, std::string(c.format) + ":" + dir.file("im" + std::to_string(variants.size()) + ".bmp")});
+    ASSERT_TRUE(imageMagickVariants(dir.file("map.bmp"), variants));
+
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.format) + " " + c.options);
+        const std::vector<std::uint8_t> file = bytesOf(dir.file("im" + std::to_string(i) + ".bmp"));
+        ASSERT_GT(file.size(), 30u);
+        EXPECT_EQ(file[14], c.headerSize);
+        EXPECT_EQ(file[c.headerSize == 12 ? 24 : 28], c.bits);
+        const MapRead read = readMapBytes(file.data(), file.size());
+        if (c.refusal) {
+            EXPECT_EQ(read.status, MapStatus::refused);
+            EXPECT_EQ(read.reason, c.refusal);
+            continue;
+        }
+        ASSERT_EQ(read.status, MapStatus::loaded) << read.reason;
+        EXPECT_TRUE(read.cells.ids == std::vector<std::uint8_t>(game.begin() + pixelsAt, game.end()));
+        for (int id = 0; id < 256; ++id)
+            ASSERT_EQ(std::memcmp(read.cells.palette[id], game.data() + paletteAt + 4 * id, 3), 0) << "colour " << id;
+    }
 }
 
 // A world whose cells, colours and dirty flags show whether a load touched it.
@@ -305,6 +464,151 @@ TEST(MapFile, SaveClearsTemporariesLeftByAnInterruptedSave) {
     const std::vector<std::string> expected = {"map.bmp", "map.bmp.saving-a1B2c3.txt", "map.bmp.saving-notes",
                                                "other.bmp.saving-a1B2c3"};
     EXPECT_EQ(folderEntries(dir.path()), expected);
+}
+
+// Saves the world at `path`; what the save printed.
+std::string savePrinting(World& world, const std::string& path, bool& saved) {
+    testing::internal::CaptureStdout();
+    saved = world.saveToBMP(path.c_str());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
+    const std::vector<std::uint8_t> unloadable = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct {
+        const char* what;
+        std::vector<std::string> earlier; // kept maps already in the folder
+        const char* keptAs;
+    } cases[] = {
+        {"the first kept map", {}, "map.unloadable.bmp"},
+        {"never over an earlier one", {"map.unloadable.bmp", "map.unloadable-2.bmp"}, "map.unloadable-3.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("map.bmp");
+        ASSERT_TRUE(writeBytes(path, unloadable));
+        ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+        for (const std::string& name : c.earlier)
+            ASSERT_TRUE(writeBytes(dir.file(name), {1}));
+
+        World world{catalogueRegistry()};
+        std::string refusal;
+        EXPECT_FALSE(world.loadFromBMP(path.c_str(), &refusal));
+        EXPECT_EQ(refusal, "file ends inside its header");
+        world.generateFlatWorld();
+        bool saved = false;
+        EXPECT_EQ(savePrinting(world, path, saved),
+                  "The map that could not be loaded is kept as " + dir.file(c.keptAs) + "\n");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+        struct stat kept {};
+        ASSERT_EQ(::stat(dir.file(c.keptAs).c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0604u);
+        for (const std::string& name : c.earlier)
+            EXPECT_EQ(bytesOf(dir.file(name)), std::vector<std::uint8_t>{1});
+        const std::vector<std::uint8_t> flat = bytesOf(path);
+        ASSERT_EQ(flat.size(), fileSize);
+        EXPECT_EQ(flat[pixelsAt], 1);
+
+        // Later saves replace the new world as usual, keeping nothing more.
+        const std::size_t files = folderEntries(dir.path()).size();
+        world.setBlock(0, 5, 0, 9);
+        EXPECT_EQ(savePrinting(world, path, saved), "");
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(folderEntries(dir.path()).size(), files);
+        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+    }
+
+    // A missing map keeps nothing, and a loaded one neither.
+    TempDir dir;
+    World world{catalogueRegistry()};
+    EXPECT_FALSE(world.loadFromBMP(dir.file("map.bmp").c_str()));
+    EXPECT_FALSE(world.keepMapFileOnSave);
+    world.generateFlatWorld();
+    bool saved = false;
+    EXPECT_EQ(savePrinting(world, dir.file("map.bmp"), saved), "");
+    EXPECT_TRUE(world.loadFromBMP(dir.file("map.bmp").c_str()));
+    EXPECT_EQ(savePrinting(world, dir.file("map.bmp"), saved), "");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"map.bmp"});
+}
+
+TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        bool targetExists;
+        bool unloadable;
+    } cases[] = {
+        {"a link into another folder", {{"map.bmp", "worlds/island.bmp"}}, true, false},
+        {"a chain of two links, the last absolute", {{"map.bmp", "second.bmp"}, {"second.bmp", "@/worlds/island.bmp"}},
+         true, false},
+        {"a link whose target is not there yet", {{"map.bmp", "worlds/island.bmp"}}, false, false},
+        {"a link to a map that could not be loaded", {{"map.bmp", "worlds/island.bmp"}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("worlds"));
+        const std::string target = dir.file("worlds/island.bmp");
+        World old{catalogueRegistry()};
+        fillPattern(old);
+        if (c.targetExists) {
+            ASSERT_TRUE(c.unloadable ? writeBytes(target, {'B', 'M'}) : old.saveToBMP(target.c_str()));
+        }
+        for (const auto& link : c.links) {
+            std::string to = link.second;
+            if (to[0] == '@')
+                to = dir.path() + to.substr(1);
+            ASSERT_EQ(::symlink(to.c_str(), dir.file(link.first).c_str()), 0);
+        }
+
+        World world{catalogueRegistry()};
+        EXPECT_EQ(world.loadFromBMP(dir.file("map.bmp").c_str()), c.targetExists && !c.unloadable);
+        world.generateFlatWorld();
+        bool saved = false;
+        const std::string printed = savePrinting(world, dir.file("map.bmp"), saved);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(printed, c.unloadable ? "The map that could not be loaded is kept as " +
+                                              dir.file("worlds/island.unloadable.bmp") + "\n"
+                                        : "");
+        for (const auto& link : c.links) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first << " is no longer a link";
+        }
+        const std::vector<std::uint8_t> file = bytesOf(target);
+        ASSERT_EQ(file.size(), fileSize);
+        EXPECT_EQ(file[pixelsAt + 128], 0); // the flat world's air above the floor
+        std::vector<std::string> expectedHere = {"map.bmp", "worlds"};
+        if (c.links.size() == 2)
+            expectedHere.insert(expectedHere.begin() + 1, "second.bmp");
+        EXPECT_EQ(folderEntries(dir.path()), expectedHere);
+        const std::vector<std::string> inWorlds =
+            c.unloadable ? std::vector<std::string>{"island.bmp", "island.unloadable.bmp"}
+                         : std::vector<std::string>{"island.bmp"};
+        EXPECT_EQ(folderEntries(dir.file("worlds")), inWorlds);
+    }
+}
+
+TEST(MapFile, SaveKeepsTheOwnerOfAnExistingMap) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can save a map that another user owns and keep that owner";
+    TempDir dir;
+    const std::string path = dir.file("map.bmp");
+    World world{catalogueRegistry()};
+    world.generateFlatWorld();
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    world.setBlock(3, 3, 3, 3);
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(bytesOf(path).at(pixelsAt + 3 * 2048 + 384 + 3), 3); // cell (3, 3, 3): tile 3, row 3
 }
 
 // --- Saves that must fail and leave the old map exactly as it was ---------

@@ -1,0 +1,43 @@
+// Reading the map file "map.bmp" into block IDs, free of the game and of GL: the game and the map tool share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int mapWidth = 2048, mapHeight = 1024;
+
+// The contents of a map file: one block ID per cell, and the colour table
+// the next save writes back.
+struct MapCells {
+    // mapWidth x mapHeight IDs in the order the game saves them: the picture's
+    // bottom row first, each row left to right. Pixel (px, py) is cell
+    // pixelToWorld(px, py).
+    std::vector<std::uint8_t> ids;
+    std::uint8_t palette[256][4] = {}; // blue, green, red, reserved
+
+    int blockAt(int x, int y, int z) const;
+};
+
+enum class MapStatus { loaded, missing, refused };
+
+struct MapRead {
+    MapStatus status = MapStatus::refused;
+    std::string reason; // why it was refused: one line, no line end
+    MapCells cells;     // filled when loaded
+};
+
+// What the game reads as a map: a 2048 x 1024 uncompressed BMP with any of the
+// common information headers, rows either way up, pixels where the header
+// says. 8 bits per pixel are block IDs with the file's colour table; 24 or
+// 32 bits per pixel (an editor's true-colour save) must show only colours
+// of the default colour table, which give their IDs. Bytes past the
+// picture are ignored.
+MapRead readMapBytes(const std::uint8_t* data, std::size_t size);
+// The same from a file; `missing` when there is no file at `path`.
+MapRead readMapFile(const char* path);
+
+// The default colour table: entry i is the colour of ID i, blue (64 i) mod
+// 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.
+void fillDefaultPalette(std::uint8_t palette[256][4]);

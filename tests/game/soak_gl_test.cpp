@@ -14,6 +14,14 @@
 #include "game/game.h"
 #include "support/temp_dir.h"
 
+// The memory bound measures what the process keeps. AddressSanitizer holds
+// freed blocks back in a quarantine of up to 256 MB before reusing them, so
+// resident memory grows under it whether or not anything leaks; this test
+// turns the quarantine off (leaks are still reported at exit).
+#ifdef CUBESHORE_SANITIZE
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+#endif
+
 namespace {
 
 constexpr int playerSteps = 100000, blockEdits = 10000, saveCycles = 50;

@@ -11,8 +11,8 @@
 // an image editor: it honours the header (its size, the colour table after
 // it, the pixel offset, rows stored top row first) and reads a true-colour
 // save whose pixels are all colours of the default colour table.
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

@@ -169,10 +169,13 @@ TEST(MapTool, InfoRefusesATruncatedMapAsTheGameDoes) {
     const std::string whole = readFile(dir.file("whole.bmp"));
     writeText(dir.file("short.bmp"), whole.substr(0, whole.size() - 1000));
 
-    // The game's own loader refuses it...
-    EXPECT_FALSE(emptyWorld()->loadFromBMP(dir.file("short.bmp").c_str()));
-    // ...and so does info, saying so in one line.
-    expectOneLineFailure(runTool({"info", "short.bmp"}, dir.path()), "short.bmp: the game does not load");
+    // The game's own loader refuses it, for a reason...
+    std::string refusal;
+    EXPECT_FALSE(emptyWorld()->loadFromBMP(dir.file("short.bmp").c_str(), &refusal));
+    ASSERT_FALSE(refusal.empty());
+    // ...and info says so in one line, with the very same reason.
+    expectOneLineFailure(runTool({"info", "short.bmp"}, dir.path()),
+                         "short.bmp: the game does not load this file: " + refusal);
     // While the whole file loads.
     EXPECT_EQ(runTool({"info", "whole.bmp"}, dir.path()).status, 0);
 }

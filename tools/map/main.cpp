@@ -119,8 +119,9 @@ std::unique_ptr<World> loadMap(const std::string& path) {
     else
         fail(1, "cannot read " + path + ": " + std::strerror(errno));
     std::unique_ptr<World> world = emptyWorld();
-    if (!world->loadFromBMP(path.c_str()))
-        fail(1, path + ": the game does not load this file: it is not a complete 8-bit map");
+    std::string refusal;
+    if (!world->loadFromBMP(path.c_str(), &refusal))
+        fail(1, path + ": the game does not load this file" + (refusal.empty() ? "" : ": " + refusal));
     return world;
 }
 

@@ -19,6 +19,15 @@ struct Box {
                max.z > o.min.z;
     }
 
+    // Both corners multiplied by s: a box in cells to one in world units, say.
+    Box scaled(float s) const { return {min * s, max * s}; }
+    // d further out on every side.
+    Box grown(float d) const { return {Vector(min.x - d, min.y - d, min.z - d), Vector(max.x + d, max.y + d, max.z + d)}; }
+    // Inclusive of the surface.
+    bool contains(const Vector& p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+    }
+
     // The unit cube of block cell (i, j, k).
     static Box cell(int i, int j, int k) {
         return {Vector(float(i), float(j), float(k)), Vector(float(i + 1), float(j + 1), float(k + 1))};

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "math/box.h"
 #include "world/grid.h"
+#include "world/visibility.h"
 
 struct World;
 
@@ -14,16 +16,21 @@ struct QuadVertex {
 
 struct Quad {
     QuadVertex corners[4];
+    Side facing; // the direction the face looks in
 };
 
 struct Chunk {
     int blocks[cellsPerChunk] = {}; // block IDs, see cellIndex
-    unsigned displayList = 0;       // 0 until the first rebuild
-    // Set with the list by the drawing code, so that a world that is never
+    // 0 until the first rebuild; then the first of sideCount consecutive
+    // lists, list displayList + s holding the faces that look toward side s.
+    unsigned displayList = 0;
+    // Set with the lists by the drawing code, so that a world that is never
     // drawn (a tool's) needs no GL at all.
     void (*releaseDisplayList)(unsigned) = nullptr;
-    bool dirty = true;              // the list must be rebuilt before the next draw
-    int quadCount = 0;              // quads in the list as last built
+    bool dirty = true;             // the lists must be rebuilt before the next draw
+    int quadCount = 0;             // quads in the lists as last built
+    int sideQuads[sideCount] = {}; // of which looking toward each side
+    SideLinks links;               // the sides that open onto one another, as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 
     Chunk() = default;
@@ -42,8 +49,17 @@ struct Chunk {
     // Pure: no GL. Appends to `quads`.
     void buildQuads(const World& world, std::vector<Quad>& quads) const;
 
-    // Recompiles the display list from the world's current contents and
-    // clears `dirty`. Needs a current GL context.
+    // The chunk's cells that block sight: those of opaque types.
+    SightBlockers sightBlockers(const World& world) const;
+
+    // Recompiles the lists and the side links from the world's current
+    // contents and clears `dirty`. Needs a current GL context.
     void updateDisplayList(const World& world, unsigned atlas);
+    // Calls every side's list.
     void display() const;
+    // Calls the lists of the sides in `sides` (bit s for side s) that hold faces.
+    void displaySides(unsigned sides) const;
+
+    // The chunk's cube in world units.
+    Box bounds() const { return Box::cell(chunkX, chunkY, chunkZ).scaled(float(chunkSize)); }
 };

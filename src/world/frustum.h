@@ -1,6 +1,8 @@
 // Which boxes the camera can see: the six planes of the view volume.
 #pragma once
 
+#include "math/box.h"
+
 struct Frustum {
     // a x + b y + c z + d >= 0 inside, for each plane
     float planes[6][4];
@@ -9,7 +11,10 @@ struct Frustum {
     static Frustum fromClipMatrix(const float m[16]);
     // False only when the box lies wholly outside one plane: a box reported
     // visible may still be off screen, never the other way round.
-    bool mayContain(float minX, float minY, float minZ, float maxX, float maxY, float maxZ) const;
+    bool mayContain(const Box& box) const;
+    // The point where the side planes meet: the eye of a perspective camera.
+    // False when they meet nowhere, as for an orthographic camera.
+    bool apex(Vector& eye) const;
 };
 
 // The clip matrix of the current GL projection and model-view matrices. Needs GL.

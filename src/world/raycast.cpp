@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include "math/box.h"
 #include "player/player.h"
 #include "world/world.h"
 
@@ -27,8 +28,7 @@ RaycastHit raycast(Player player, const World& world, float range) {
     // t grows by repeated float addition, never recomputed: this fixes which samples are taken.
     for (float t = 0; range > t; t += step) {
         const Cell cell = cellOf(origin + direction * t);
-        if (cell.x < 0 || cell.x >= world.sizeX || cell.y < 0 || cell.y >= world.sizeY || cell.z < 0 ||
-            cell.z >= world.sizeZ)
+        if (!inWorld(cell.x, cell.y, cell.z))
             continue;
         const Block& block = world.registry.get(world.getBlock(cell.x, cell.y, cell.z));
         if (block.visible || block.solid) {
@@ -45,7 +45,8 @@ void drawTargetOutline(const Player& player, const World& world) {
     if (!target.hit)
         return;
     glPushMatrix();
-    glTranslatef(float(target.x) + 0.5f, float(target.y) + 0.5f, float(target.z) + 0.5f);
+    const Vector centre = Box::cell(target.x, target.y, target.z).center();
+    glTranslatef(centre.x, centre.y, centre.z);
     glColor3f(0, 0, 0);
     glutWireCube(1.02);
     glPopMatrix();

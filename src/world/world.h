@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "block/block.h"
 #include "world/chunk.h"
@@ -17,6 +18,19 @@ struct World {
     // The map file's colour table, 4 bytes an entry: blue, green, red, reserved.
     std::uint8_t palette[256][4] = {};
     bool hasPalette = false;
+    // Whether drawing leaves out chunks that no line of sight reaches. The
+    // picture is the same either way; tests and benchmarks turn it off to compare.
+    bool cullUnseenChunks = true;
+    // Whether drawing leaves out the faces of a chunk turned away from the eye.
+    // The picture is the same but for single pixels on the outlines of blocks
+    // where the rasteriser let such a face, seen edge-on from behind, cover
+    // the pixel in front of the face that lies there.
+    bool cullBackFaces = true;
+    // What the last display() called: the chunks in drawing order and their faces.
+    struct Drawn {
+        std::vector<ChunkCoords> chunks;
+        int faces = 0;
+    } drawn;
 
     // Builds the registry and its atlas (needs a current GL context) and an all-air world.
     World(int& slot, unsigned int& atlas);
@@ -34,9 +48,15 @@ struct World {
     // One layer of Soil (ID 1) at y = 0 under air; writes every cell.
     void generateFlatWorld();
 
-    // Rebuilds every dirty chunk's display list and draws the chunks that
-    // have faces and may be in view of the current GL matrices.
+    // Rebuilds every dirty chunk's lists, then draws what may be seen through
+    // the current GL matrices. With a perspective camera whose eye is in the
+    // open: the chunks that a line of sight can reach, nearest first, and of
+    // each only the faces turned toward the eye (each as its switch above
+    // says). Otherwise every chunk with faces in the view volume, whole.
     void display(unsigned atlas);
+    // Whether a cell within `reach` of p (on each axis) holds a block that is
+    // drawn or blocks sight.
+    bool blocksNear(const Vector& p, float reach) const;
     bool hasDirtyChunks() const;
     // Rebuilds up to `limit` dirty chunks' lists ahead of time; returns how many.
     int rebuildDirtyChunks(unsigned atlas, int limit);
@@ -60,7 +80,12 @@ struct World {
     bool keepMapFileOnSave = false;
 
     Chunk& chunkAt(int cx, int cy, int cz) { return *chunks[cx][cy][cz]; }
+    Chunk& chunkAt(const ChunkCoords& c) { return *chunks[c.x][c.y][c.z]; }
     const Chunk& chunkAt(int cx, int cy, int cz) const { return *chunks[cx][cy][cz]; }
+
+
+private:
+    std::vector<ChunkCoords> seen; // the last search's chunks, kept for its storage
 };
 
 // The cell shown by pixel (px, py) of the map file: the picture is 16 x 8

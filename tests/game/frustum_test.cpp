@@ -2,26 +2,12 @@
 // so the test must never call a visible box invisible.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "world/frustum.h"
+#include "support/game_camera.h"
 
 namespace {
 
-// The clip matrix of a 60-degree, 4:3 perspective looking along -z from the origin.
-Frustum cameraAtOrigin() {
-    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180), nearPlane = 0.1f, farPlane = 1000;
-    float m[16] = {};
-    m[0] = f / (4.0f / 3);
-    m[5] = f;
-    m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
-    m[11] = -1;
-    m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
-    return Frustum::fromClipMatrix(m);
-}
-
 TEST(Frustum, BoxesAroundTheViewVolume) {
-    const Frustum view = cameraAtOrigin();
+    const Frustum view = cameraLookingAlongMinusZ();
     struct Case {
         const char* where;
         float minX, minY, minZ, maxX, maxY, maxZ;
@@ -38,16 +24,16 @@ TEST(Frustum, BoxesAroundTheViewVolume) {
         {"a chunk under the feet", -8, -17, -8, 8, -1, 8, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(view.mayContain(c.minX, c.minY, c.minZ, c.maxX, c.maxY, c.maxZ), c.mayBeSeen) << c.where;
+        EXPECT_EQ(view.mayContain(Box({c.minX, c.minY, c.minZ}, {c.maxX, c.maxY, c.maxZ})), c.mayBeSeen) << c.where;
 }
 
 TEST(Frustum, IdentityIsTheUnitCube) {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const Frustum cube = Frustum::fromClipMatrix(identity);
-    EXPECT_TRUE(cube.mayContain(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_TRUE(cube.mayContain(0.9f, 0.9f, 0.9f, 3, 3, 3));
-    EXPECT_FALSE(cube.mayContain(1.1f, 0, 0, 3, 1, 1));
-    EXPECT_FALSE(cube.mayContain(0, 0, -3, 1, 1, -1.1f));
+    EXPECT_TRUE(cube.mayContain(Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})));
+    EXPECT_TRUE(cube.mayContain(Box({0.9f, 0.9f, 0.9f}, {3, 3, 3})));
+    EXPECT_FALSE(cube.mayContain(Box({1.1f, 0, 0}, {3, 1, 1})));
+    EXPECT_FALSE(cube.mayContain(Box({0, 0, -3}, {1, 1, -1.1f})));
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+// The view volume of the game's camera, built without GL for tests.
+#pragma once
+
+#include <cmath>
+
+#include "math/vector.h"
+#include "world/frustum.h"
+
+// The game's perspective (60 degrees, 4:3, near 0.1, far 1000) with the eye
+// at `eye` looking along -z, as one clip matrix.
+inline Frustum cameraLookingAlongMinusZ(Vector eye = Vector(0, 0, 0)) {
+    const float f = 1.0f / std::tan(30.0f * 3.14159265f / 180), nearPlane = 0.1f, farPlane = 1000;
+    float m[16] = {};
+    m[0] = f / (4.0f / 3);
+    m[5] = f;
+    m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+    m[11] = -1;
+    m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
+    // times a translation by -eye
+    for (int row = 0; row < 4; ++row)
+        m[12 + row] -= m[row] * eye.x + m[4 + row] * eye.y + m[8 + row] * eye.z;
+    return Frustum::fromClipMatrix(m);
+}

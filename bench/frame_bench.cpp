@@ -1,14 +1,18 @@
 // Frames and start-up of the real game in a real window (needs an X display,
-// e.g. xvfb-run): the cost of a frame beside the cost of its chunk lists
-// alone, the frame after a block edit, start-up times and peak memory.
+// e.g. xvfb-run): the cost of a frame beside the cost of drawing the world
+// alone, the frame after a block edit, start-up times and peak memory; with
+// the dense world, its frames at several views beside the flat world's and
+// beside its own with the culling off, and the cost of the visibility search.
 //
 //   cubeshore_frame_bench [--world=flat|terrain] [Google Benchmark flags]
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include "game/game.h"
 #include "terrain_fixture.h"
 #include "world/frustum.h"
+#include "world/visibility.h"
 
 namespace {
 
@@ -65,15 +70,7 @@ void drawChunkListsOnly() {
     loadWorldProjection();
     player.applyCamera();
     glEnable(GL_TEXTURE_2D);
-    const Frustum view = currentFrustum();
-    for (auto& plane : world->chunks)
-        for (auto& row : plane)
-            for (auto& chunk : row) {
-                const float x = float(chunk->chunkX * chunkSize), y = float(chunk->chunkY * chunkSize),
-                            z = float(chunk->chunkZ * chunkSize), s = float(chunkSize);
-                if (chunk->quadCount > 0 && view.mayContain(x, y, z, x + s, y + s, z + s))
-                    chunk->display();
-            }
+    world->display(terrainAtlasID);
     glDisable(GL_TEXTURE_2D);
     glutSwapBuffers();
     finishFrame();
@@ -124,6 +121,119 @@ void registerFrames(const std::string& worldName) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// --- Dense against flat, culled against whole ---------------------------
+//
+// With --world=terrain the dense world is the game's own (loaded from its
+// map file); a flat world made from the same block registry is swapped in
+// for the flat figures, so both are drawn in one run from the same places.
+
+struct View {
+    const char* name;
+    Vector eye;
+    Angle angle;
+};
+
+// An open cell deep below the ground near the middle: a place inside a cave.
+Vector caveEye(const World& dense) {
+    for (int d = 0; d < worldSize / 2; ++d)
+        for (int x = 64 - d; x <= 64 + d; ++x)
+            for (int z = 64 - d; z <= 64 + d; ++z)
+                for (int y = 3; y < terrain::surfaceHeight(1, x, z) - 8; ++y) {
+                    const Vector eye{float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f};
+                    if (!dense.blocksNear(eye, 0.3f))
+                        return eye;
+                }
+    std::abort();
+}
+
+std::vector<View> denseViews(World& dense) {
+    World* const game = world;
+    world = &dense;
+    const Vector spawn = spawnPoint() + Vector(0, 1.5f, 0);
+    world = game;
+    int topX = 0, topZ = 0;
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z)
+            if (terrain::surfaceHeight(1, x, z) > terrain::surfaceHeight(1, topX, topZ))
+                topX = x, topZ = z;
+    const Vector hilltop{float(topX) + 0.5f, float(terrain::surfaceHeight(1, topX, topZ)) + 2.5f,
+                         float(topZ) + 0.5f};
+    // Across the world from the hilltop: toward the middle.
+    const float across = std::atan2(64.0f - hilltop.x, -(64.0f - hilltop.z));
+    return {
+        {"spawn", spawn, Angle(0, 0)},
+        {"cave", caveEye(dense), Angle(0, 0.7f)},
+        {"hilltop", hilltop, Angle(-0.15f, across)},
+        {"down", spawn, Angle(-0.8f, 0)},
+    };
+}
+
+void place(const View& view) {
+    player.position = view.eye + Vector(0, -1.5f, 0);
+    player.angle = view.angle;
+}
+
+void setCulling(bool on) { world->cullUnseenChunks = world->cullBackFaces = on; }
+
+void registerDenseAgainstFlat(World& flat) {
+    World* const dense = world;
+    for (const View& view : denseViews(*dense)) {
+        // In the flat world, standing on its ground at the same spot, looking the same way.
+        View onFlatGround = view;
+        onFlatGround.eye.y = 2.5f;
+        const struct {
+            const char* name;
+            World* drawn;
+            View from;
+            bool culled;
+        } runs[] = {{"dense", dense, view, true},
+                    {"dense_unculled", dense, view, false},
+                    {"flat", &flat, onFlatGround, true}};
+        for (const auto& run : runs)
+            benchmark::RegisterBenchmark(
+                (std::string("view/") + view.name + "/" + run.name).c_str(),
+                [run, dense](benchmark::State& state) {
+                    world = run.drawn;
+                    place(run.from);
+                    setCulling(false);
+                    display(); // also builds the lists of a world drawn for the first time
+                    finishFrame();
+                    const int inView = world->drawn.faces;
+                    setCulling(run.culled);
+                    for (auto _ : state) {
+                        display();
+                        finishFrame();
+                    }
+                    state.counters["faces_drawn"] = world->drawn.faces;
+                    state.counters["faces_in_view"] = inView;
+                    state.counters["chunks_drawn"] = double(world->drawn.chunks.size());
+                    setCulling(true);
+                    world = dense;
+                })
+                ->Unit(benchmark::kMillisecond);
+
+        // The search alone, from the frame's own view volume.
+        benchmark::RegisterBenchmark((std::string("search/") + view.name).c_str(), [view](benchmark::State& state) {
+            place(view);
+            loadWorldProjection();
+            player.applyCamera();
+            const Frustum volume = currentFrustum();
+            ChunkLinks links;
+            for (int cx = 0; cx < chunksPerAxis; ++cx)
+                for (int cy = 0; cy < chunksPerAxis; ++cy)
+                    for (int cz = 0; cz < chunksPerAxis; ++cz)
+                        links[chunkNumber(cx, cy, cz)] = world->chunkAt(cx, cy, cz).links;
+            std::vector<ChunkCoords> order;
+            for (auto _ : state) {
+                searchVisibleChunks(view.eye, volume, links, order);
+                sortNearestFirst(view.eye, order);
+                benchmark::DoNotOptimize(order.data());
+            }
+            state.counters["chunks"] = double(order.size());
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +269,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     registerFrames(worldName);
+    // Made from the game's registry, so its faces show the same pictures.
+    World* const flat = new World(world->registry); // kept to the end, as the game's own world is
+    flat->generateFlatWorld();
+    if (worldName == "terrain")
+        registerDenseAgainstFlat(*flat);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

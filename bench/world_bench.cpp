@@ -1,6 +1,6 @@
 // How long the world's hot paths take: building the flat world, the map file
-// against plain file I/O of the same size, chunk meshing, the rebuild after
-// one edit, one view ray and one player step.
+// against plain file I/O of the same size, chunk meshing and side links, the
+// rebuild after one edit, one view ray and one player step.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "terrain_fixture.h"
 #include "world/raycast.h"
+#include "world/visibility.h"
 #include "world/world.h"
 
 namespace {
@@ -184,9 +185,9 @@ BENCHMARK(BM_BuildQuadsAllChunks_Flat)->Unit(benchmark::kMillisecond);
 void BM_BuildQuadsAllChunks_Terrain(benchmark::State& state) { buildAll(state, terrainWorld()); }
 BENCHMARK(BM_BuildQuadsAllChunks_Terrain)->Unit(benchmark::kMillisecond);
 
-// One block broken and placed again in the terrain, then the quads of every
-// chunk that the edit marked: 1 (inside a chunk), 2 (on a face), 3 (on an
-// edge) or 4 (on a corner) chunks.
+// One block broken and placed again in the terrain, then the quads and the
+// side links of every chunk that the edit marked: 1 (inside a chunk), 2 (on a
+// face), 3 (on an edge) or 4 (on a corner) chunks.
 void BM_EditThenRebuildDirtyChunks(benchmark::State& state) {
     static const int cells[5][3] = {{}, {40, 40, 40}, {48, 40, 40}, {48, 47, 40}, {47, 47, 47}};
     const int* cell = cells[state.range(0)];
@@ -209,6 +210,7 @@ void BM_EditThenRebuildDirtyChunks(benchmark::State& state) {
                         continue;
                     quads.clear();
                     chunk.buildQuads(world, quads);
+                    chunk.links = linkSides(chunk.sightBlockers(world));
                     chunk.dirty = false;
                     ++rebuilt;
                 }
@@ -218,6 +220,18 @@ void BM_EditThenRebuildDirtyChunks(benchmark::State& state) {
     state.counters["chunks"] = rebuilt;
 }
 BENCHMARK(BM_EditThenRebuildDirtyChunks)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The side links of all 512 chunks of the dense world: which of each
+// chunk's sides open onto one another, as every rebuild works them out.
+void BM_LinkSidesAllChunks_Terrain(benchmark::State& state) {
+    const World& world = terrainWorld();
+    for (auto _ : state)
+        for (int cx = 0; cx < chunksPerAxis; ++cx)
+            for (int cy = 0; cy < chunksPerAxis; ++cy)
+                for (int cz = 0; cz < chunksPerAxis; ++cz)
+                    benchmark::DoNotOptimize(linkSides(world.chunkAt(cx, cy, cz).sightBlockers(world)));
+}
+BENCHMARK(BM_LinkSidesAllChunks_Terrain)->Unit(benchmark::kMillisecond);
 
 // --- Targeting and the player ---------------------------------------------
 

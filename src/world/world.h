@@ -83,7 +83,6 @@ struct World {
     Chunk& chunkAt(const ChunkCoords& c) { return *chunks[c.x][c.y][c.z]; }
     const Chunk& chunkAt(int cx, int cy, int cz) const { return *chunks[cx][cy][cz]; }
 
-
 private:
     std::vector<ChunkCoords> seen; // the last search's chunks, kept for its storage
 };

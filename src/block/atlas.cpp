@@ -44,12 +44,15 @@ UVRect addFileToAtlas(const char* path, int& slot, unsigned int& atlas) {
 
 namespace {
 
-TextureLoader atlasLoader(int& slot, unsigned int& atlas) {
+TextureLoader atlasLoader(int& slot, unsigned int& atlas, const std::string& folder) {
     initTextureAtlas(atlas);
-    return [&slot, &atlas](const std::string& path) { return addFileToAtlas(path.c_str(), slot, atlas); };
+    return [&slot, &atlas, folder](const std::string& path) {
+        return addFileToAtlas((folder + path).c_str(), slot, atlas);
+    };
 }
 
 } // namespace
 
 // Here rather than with the rest of the registry, which needs no GL.
-BlockRegistry::BlockRegistry(int& slot, unsigned int& atlas) : BlockRegistry(atlasLoader(slot, atlas)) {}
+BlockRegistry::BlockRegistry(int& slot, unsigned int& atlas, const std::string& folder)
+    : BlockRegistry(atlasLoader(slot, atlas, folder)) {}

@@ -38,8 +38,9 @@ struct BlockRegistry {
     std::vector<Block> blocks; // element i is block ID i
 
     // Creates the atlas, loads every texture of the catalogue into it in
-    // the catalogue's order and registers the 256 types. Needs a current GL context.
-    BlockRegistry(int& slot, unsigned int& atlas);
+    // the catalogue's order and registers the 256 types. Needs a current GL
+    // context. The catalogue's paths are read below `folder` ("" or ".../").
+    BlockRegistry(int& slot, unsigned int& atlas, const std::string& folder = "");
     // The same catalogue with the pictures placed by `load` (no GL needed).
     explicit BlockRegistry(const TextureLoader& load);
 

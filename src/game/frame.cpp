@@ -18,11 +18,12 @@ void draw3DPass() {
 void drawScreens() {
     if (titleShown()) {
         titleUI.display();
-        return;
+    } else {
+        gameUI.display();
+        inventoryUI.display();
+        menuUI.display();
     }
-    gameUI.display();
-    inventoryUI.display();
-    menuUI.display();
+    drawMessages();
 }
 
 void draw2DPass() {

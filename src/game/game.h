@@ -1,6 +1,8 @@
 // The game shell: the global game objects, the screens and the GLUT callbacks.
 #pragma once
 
+#include <string>
+
 #include "input/input.h"
 #include "player/player.h"
 #include "ui/ui.h"
@@ -36,8 +38,28 @@ bool titleShown();
 // A screen is shown and takes clicks together, or neither.
 void showScreen(UI& screen, bool shown);
 
+// Messages at the top of the window (messages.cpp). They only show: the
+// console lines are printed by the callers as before.
+// A note for a few seconds, in the problem colour when `problem`.
+void showMessage(const std::string& text, bool problem);
+// A note on the title screen that stays until "Start".
+void showStartupNote(const std::string& text);
+// Start-up notes: a map file that is there but could not be loaded, and
+// block pictures that could not be read.
+void noteUnreadableMap(const char* path);
+void noteRefusedPictures(int refused);
+// Drawn last in the 2D pass, on the title screen and in play alike.
+void drawMessages();
+
 // The inventory (inventory.cpp).
 void buildInventoryUI();
+// Moves `step` pages when that stays within 0..maxPage, and rebuilds the
+// screen; false when it would leave them. Rebuilding destroys the panels, so
+// a page button's action must touch nothing of its own afterwards.
+bool turnInventoryPage(int step, int maxPage);
+// The mouse wheel: true for a wheel button, which turns a page while the
+// inventory is open (up = back) and does nothing otherwise.
+bool inventoryWheel(int button);
 
 // The frame (frame.cpp).
 void display();

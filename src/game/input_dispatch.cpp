@@ -137,6 +137,10 @@ void mouseClick(int button, int state, int x, int y) {
     y = windowHeight - y;
     if (state != GLUT_DOWN)
         return;
+    if (inventoryWheel(button)) {
+        glutPostRedisplay();
+        return;
+    }
     if (mouse.uiMode) {
         if (button != GLUT_LEFT_BUTTON)
             return;

@@ -7,7 +7,9 @@
 namespace {
 
 const Color clear(0, 0, 0, 0), white(1, 1, 1, 1), clearWhite(1, 1, 1, 0);
-const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1);
+const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1), hint(0.75f, 0.75f, 0.75f, 1);
+
+const char* const controlsLine = "WASD walk   Space jump   Q fly   Mouse look, break, place   E blocks   Esc menu";
 
 void freePointer(bool free) {
     mouse.uiMode = free;
@@ -35,8 +37,11 @@ void returnToTitle() {
 }
 
 void saveWorld() {
-    std::puts(world->saveToBMP(mapFileName) ? "World saved successfully!" : "Failed to save the world.");
+    const bool saved = world->saveToBMP(mapFileName);
+    const char* outcome = saved ? "World saved successfully!" : "Failed to save the world.";
+    std::puts(outcome);
     std::fflush(stdout);
+    showMessage(outcome, !saved);
 }
 
 void endGame() { std::exit(0); }
@@ -51,6 +56,8 @@ void UIInit() {
                                   Text(true, "Return to Title", yellow), returnToTitle));
     menuUI.panels.push_back(Panel(true, true, 300, 150, 200, 100, Color(1, 0, 0, 0.25f), clearWhite,
                                   Text(true, "Save this World", yellow), saveWorld));
+    menuUI.panels.push_back(
+        Panel(true, true, 300, 108, 200, 34, clear, clearWhite, Text(true, "Esc: back to the game", hint)));
 
     titleUI.panels.push_back(Panel(true, true, 0, 0, 800, 600, Color(0, 0, 0, 1), clearWhite, Text::none()));
     titleUI.panels.push_back(
@@ -59,4 +66,5 @@ void UIInit() {
         Panel(true, true, 300, 300, 200, 100, white, white, Text(true, "Start", magenta), startGame));
     titleUI.panels.push_back(
         Panel(true, true, 300, 100, 200, 100, white, white, Text(true, "End", magenta), endGame));
+    titleUI.panels.push_back(Panel(true, true, 0, 34, 800, 40, clear, clearWhite, Text(true, controlsLine, hint)));
 }

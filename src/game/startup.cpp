@@ -4,6 +4,8 @@
 
 #include <GL/freeglut.h>
 
+#include "block/catalogue.h"
+#include "game/data_folder.h"
 #include "game/driver_pin.h"
 #include "game/game.h"
 #include "game/vsync.h"
@@ -19,7 +21,9 @@ void startUp(int& argc, char** argv) {
     mouse.updateMouseState();
 
     // The registry uploads the block textures, so the world needs the window's GL context.
-    world = new World(nowSlotNumber, terrainAtlasID);
+    world = new World(BlockRegistry(nowSlotNumber, terrainAtlasID, findDataFolder()));
+    // Every picture that made it into the atlas took a slot of its own.
+    noteRefusedPictures(int(textureLoadOrder().size()) - nowSlotNumber);
     std::string refusal;
     if (world->loadFromBMP(mapFileName, &refusal)) {
         std::puts("Load successful!!");
@@ -27,6 +31,7 @@ void startUp(int& argc, char** argv) {
         if (!refusal.empty()) // a map file is there but unreadable: say why; the first save keeps it
             std::printf("[ERROR] Bad map file: %s: %s\n", mapFileName, refusal.c_str());
         std::puts("Load failed... Generating new world.");
+        noteUnreadableMap(mapFileName);
         world->generateFlatWorld();
     }
     std::fflush(stdout);

@@ -18,6 +18,24 @@ void drawRectangle(GLenum mode, const Color& c, float left, float bottom, float 
     glEnd();
 }
 
+// With GL_MODULATE a white colour leaves the texels as they are.
+void drawPicture(const TexturePicture& p, float left, float bottom, float right, float top) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(p.uMin, p.vMin);
+    glVertex2f(left, bottom);
+    glTexCoord2f(p.uMax, p.vMin);
+    glVertex2f(right, bottom);
+    glTexCoord2f(p.uMax, p.vMax);
+    glVertex2f(right, top);
+    glTexCoord2f(p.uMin, p.vMax);
+    glVertex2f(left, top);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
 } // namespace
 
 int Text::width() const {
@@ -47,6 +65,8 @@ void Panel::display(int originX, int originY) const {
     // as it was, so it is not drawn at all (the crosshair's panel covers the window).
     if (color.a != 0)
         drawRectangle(GL_QUADS, color, left, bottom, right, top);
+    if (picture.texture != 0)
+        drawPicture(picture, left, bottom, right, top);
     if (borderColor.a != 0)
         drawRectangle(GL_LINE_LOOP, borderColor, left, bottom, right, top);
     text.display(ax + width / 2, ay + height / 2);

@@ -26,6 +26,13 @@ struct Text {
     int width() const;
 };
 
+// A rectangle of a texture drawn over a panel's fill, stretched to the panel.
+// Texture 0 is no picture.
+struct TexturePicture {
+    unsigned int texture = 0;
+    float uMin = 0, vMin = 0, uMax = 0, vMax = 0; // vMin at the panel's bottom edge
+};
+
 struct Panel {
     bool visible;   // a hidden panel hides its children too
     bool clickable; // a panel that is not clickable ignores clicks, children included
@@ -36,6 +43,7 @@ struct Panel {
     Text text;
     std::vector<Panel> children; // drawn after this one, positioned relative to it
     std::function<void()> onClick;
+    TexturePicture picture; // none after construction
 
     Panel(bool visible_, bool clickable_, int x_, int y_, int width_, int height_, const Color& color_,
           const Color& borderColor_, const Text& text_, std::function<void()> onClick_ = {})

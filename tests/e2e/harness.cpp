@@ -449,11 +449,13 @@ Rect titlePanel() { return glRect(300, 450, 500, 550); }
 Rect inventoryBackdrop() { return glRect(50, 50, 400, 550); }
 Rect selectionLabel() { return glRect(60, 490, 390, 540); }
 Rect pageCounter() { return glRect(170, 60, 270, 90); }
+Rect messageBand() { return glRect(60, 520, 740, 596); }
 
 bool titleShownIn(const Picture& p) {
-    // White buttons (their left parts hold no label) on an opaque black backdrop.
+    // White buttons (their left parts hold no label) on an opaque black
+    // backdrop, seen between the controls line and any start-up note.
     return isWhite(p.mean(glRect(303, 303, 340, 397))) && isWhite(p.mean(glRect(303, 103, 340, 197))) &&
-           isDark(p.mean(glRect(20, 20, 280, 580))) && p.mean(glRect(20, 20, 280, 580)).r < 1;
+           isDark(p.mean(glRect(20, 90, 280, 515))) && p.mean(glRect(20, 90, 280, 515)).r < 1;
 }
 
 bool menuShownIn(const Picture& p, const Picture& playing) {
@@ -501,9 +503,9 @@ void GameTest::TearDown() {
     display.reset();
 }
 
-void GameTest::launch() {
+void GameTest::launch(const std::string& binary) {
     ASSERT_TRUE(display && display->ok());
-    game = std::make_unique<GameProcess>(CUBESHORE_GAME_BINARY, folder.path(), display->name());
+    game = std::make_unique<GameProcess>(binary, folder.path(), display->name());
     ASSERT_TRUE(game->started());
 
     Display* x = display->x();
@@ -738,10 +740,16 @@ void GameTest::chooseBlock(int i) {
 }
 
 std::string GameTest::saveFromMenu() {
-    openMenu();
+    const Picture menu = openMenu();
     const std::size_t mark = game->lineCount();
     clickGL(400, 200);
-    return game->waitForOneOf({"World saved successfully!", "Failed to save the world."}, 60, mark).value_or("");
+    const std::string answer =
+        game->waitForOneOf({"World saved successfully!", "Failed to save the world."}, 60, mark).value_or("");
+    if (!answer.empty()) {
+        saveMessage = waitForChange("save message", menu, messageBand());
+        waitForPicture("save message gone", [&](const Picture& p) { return p.sameAs(menu, messageBand()); });
+    }
+    return answer;
 }
 
 std::vector<std::string> GameTest::strayFiles() const {

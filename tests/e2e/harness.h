@@ -182,8 +182,9 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the game, finds its window and waits for the title screen.
-    void launch();
+    // Starts the game (this build's, or another copy of it), finds its
+    // window and waits for the title screen.
+    void launch(const std::string& binary = CUBESHORE_GAME_BINARY);
     // Closes the window as a window manager would (WM_DELETE_WINDOW) and
     // returns the exit status, or nothing if the game did not end.
     std::optional<int> closeWindow(double seconds = 60);
@@ -236,7 +237,10 @@ public:
     // 0), sees the selection label change and closes the inventory again.
     void chooseBlock(int i);
     // Esc, "Save this World": the line the game answers with (empty if none).
+    // The answer shows on screen too, for a few seconds: this waits until it
+    // has come (kept in saveMessage) and gone again.
     std::string saveFromMenu();
+    Picture saveMessage;
 
     std::string mapPath() const { return folder.file("map.bmp"); }
     // Names in the working folder other than img.
@@ -271,5 +275,7 @@ Rect titlePanel();
 Rect inventoryBackdrop();
 Rect selectionLabel();
 Rect pageCounter();
+// The band along the top of the window where messages show, over every screen.
+Rect messageBand();
 
 } // namespace e2e

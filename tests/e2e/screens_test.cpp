@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "block/catalogue.h"
+#include "block/texture_reader.h"
 #include "e2e/harness.h"
 
 namespace e2e {
@@ -49,14 +51,15 @@ Label labelIn(const Picture& p, const Rect& panel) {
     return label;
 }
 
-// The i-th block button of an inventory page (i from 0).
-Rect blockButton(int i) { return glRect(60, 440 - 45 * i, 390, 480 - 45 * i); }
+// The i-th block button of an inventory page (i from 0), right of its
+// picture: where its name is.
+Rect blockName(int i) { return glRect(100, 440 - 45 * i, 390, 480 - 45 * i); }
 
 // Counts the block buttons of an inventory page drawn over plain sky: rows of
 // the buttons' grey fill, (0.2, 0.2, 0.2) at 0.8 over the backdrop, along a
-// strip at the left of the list where no label reaches.
+// strip at the right of the list where no label or picture reaches.
 int buttonRows(const Picture& p) {
-    const Rect list = glRect(63, 95, 90, 487);
+    const Rect list = glRect(363, 95, 388, 487);
     int buttons = 0, run = 0;
     for (int y = list.y; y <= list.y + list.height; ++y) {
         const Rgb c = p.mean(Rect{list.x, y, list.width, 1});
@@ -91,7 +94,7 @@ TEST_F(ScreenJourney, InventoryShowsEightTypesAPageAndKeepsItsPage) {
     EXPECT_EQ(buttonRows(first), 8);
     std::vector<Label> names;
     for (int i = 0; i < 8; ++i) {
-        names.push_back(labelIn(first, blockButton(i)));
+        names.push_back(labelIn(first, blockName(i)));
         ASSERT_FALSE(names.back().empty()) << "button " << i << " has no name";
         EXPECT_NEAR(names.back().centreX(), 225, 3) << "button " << i << ": name not centred";
         for (int j = 0; j < i; ++j)
@@ -122,7 +125,7 @@ TEST_F(ScreenJourney, InventoryShowsEightTypesAPageAndKeepsItsPage) {
     const Label counter3 = labelIn(third, pageCounter());
     EXPECT_FALSE(counter3.sameText(counter1));
     EXPECT_FALSE(counter3.sameText(labelIn(second, pageCounter())));
-    EXPECT_FALSE(labelIn(third, blockButton(0)).sameText(names[0]));
+    EXPECT_FALSE(labelIn(third, blockName(0)).sameText(names[0]));
     EXPECT_TRUE(labelIn(third, selectionLabel()).sameText(names[0])) << "paging changed the selection";
 
     // Closed and opened again, it shows the same page.
@@ -145,6 +148,80 @@ TEST_F(ScreenJourney, InventoryShowsEightTypesAPageAndKeepsItsPage) {
     // One back: eight buttons again.
     clickPanel(*this, previousPage);
     EXPECT_EQ(buttonRows(waitForChange("page 31", page, pageCounter())), 8);
+}
+
+// Each block button of inventory page `page` (from 0) shows its type's side
+// picture at its left end, 32 x 32 pixels: every texel 4 x 4 pixels of
+// exactly the colour of the picture file that the game reads. Texels that
+// are not fully opaque blend with what lies beneath and are not compared.
+void expectPicturesOfPage(const Picture& p, int page) {
+    const std::vector<CatalogueEntry>& types = blockCatalogue();
+    for (int i = 0; i < 8 && 8 * page + 1 + i < int(types.size()); ++i) {
+        const CatalogueEntry& type = types[std::size_t(8 * page + 1 + i)];
+        SCOPED_TRACE(type.name);
+        // A type of one picture shows its top everywhere.
+        const std::string file = std::string(CUBESHORE_SOURCE_DIR) + "/" + (type.skinType == 0 ? type.top : type.side);
+        const RawImage picture = loadBMPRaw(file.c_str());
+        ASSERT_EQ(picture.width, 8) << file;
+        ASSERT_EQ(picture.height, 8) << file;
+        const int left = 50 + 10 + 4, bottom = 50 + 390 - 45 * i + 4; // window pixels, from the bottom
+        int opaque = 0, wrong = 0;
+        for (int ty = 0; ty < 8; ++ty)
+            for (int tx = 0; tx < 8; ++tx) {
+                const std::uint8_t* texel = &picture.pixels[std::size_t(ty * 8 + tx) * 4];
+                if (texel[3] != 255)
+                    continue;
+                ++opaque;
+                const Rgb expected{double(texel[0]), double(texel[1]), double(texel[2])};
+                const Rgb seen = p.at(left + 4 * tx + 2, windowHeight - 1 - (bottom + 4 * ty + 2));
+                if (channelDistance(seen, expected) > 1 && wrong++ < 3)
+                    ADD_FAILURE() << "texel " << tx << "," << ty << " of " << file << " is " << describe(expected)
+                                  << ", on screen " << describe(seen);
+            }
+        EXPECT_GE(opaque, 16) << file;
+        EXPECT_EQ(wrong, 0) << file;
+    }
+}
+
+TEST_F(ScreenJourney, TheWheelTurnsInventoryPagesAndEveryButtonShowsItsTypesPicture) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    const Picture first = openInventory();
+    keepForReadme(first, "inventory.ppm");
+    expectPicturesOfPage(first, 0);
+
+    // The wheel works wherever the pointer is; up on the first page does nothing.
+    moveTo(600, 300);
+    const auto wheel = [&](bool down) { clickInPlace(down ? 5 : 4); };
+    wheel(false);
+    EXPECT_TRUE(staysLike(first, inventoryBackdrop(), 1.0)) << "the wheel turned back past the first page";
+
+    // One notch down, one page on; down to the last page.
+    Picture page = first;
+    for (int n = 1; n < 32; ++n) {
+        wheel(true);
+        const Picture next = waitForChange("wheel page", page, pageCounter());
+        EXPECT_FALSE(labelIn(next, pageCounter()).sameText(labelIn(page, pageCounter()))) << "page " << n + 1;
+        EXPECT_TRUE(next.sameAs(page, selectionLabel())) << "paging changed the selection";
+        page = next;
+        if (n == 1 || n == 16)
+            expectPicturesOfPage(page, n);
+    }
+    expectPicturesOfPage(page, 31);
+    wheel(true);
+    EXPECT_TRUE(staysLike(page, inventoryBackdrop(), 1.0)) << "the wheel turned on past the last page";
+
+    // And up again, one page back.
+    wheel(false);
+    const Picture back = waitForChange("wheel back", page, pageCounter());
+    expectPicturesOfPage(back, 30);
+
+    // A button's picture is part of the button: a click on it selects the type.
+    clickGL(50 + 10 + 20, 50 + 390 + 20);
+    waitForChange("selection", back, selectionLabel());
+    EXPECT_TRUE(labelIn(shot("selected"), selectionLabel()).sameText(labelIn(back, blockName(0))));
 }
 
 TEST_F(ScreenJourney, EscTogglesThePauseMenuAndReturnToTitleResumesTheSameGame) {

@@ -1,5 +1,6 @@
 // Start-up as a player meets it: the console while the textures load, the
 // title screen, and the first view of the world after "Start".
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -55,13 +56,30 @@ TEST_F(TitleJourney, LoadsEveryTextureThenShowsTheTitleWhichHoldsTheWorldStill) 
     EXPECT_EQ(atlas.back(), "[ATLAS] Added: img/cl_karada/top.bmp to slot (17,9)");
 
     // The title screen: black backdrop, magenta "Cubeshore", two white buttons
-    // with magenta labels.
+    // with magenta labels, and the controls in grey along the bottom.
     const Picture title = shot("title");
     keepForReadme(title, "title.ppm");
-    for (const Rect& black : {glRect(0, 0, 297, 600), glRect(503, 0, 800, 600), glRect(303, 203, 497, 297),
-                              glRect(303, 403, 497, 447), glRect(303, 0, 497, 97)})
+    const Rect controls = glRect(0, 34, 800, 74);
+    for (const Rect& black : {glRect(0, 74, 297, 600), glRect(503, 74, 800, 600), glRect(303, 203, 497, 297),
+                              glRect(303, 403, 497, 447), glRect(303, 74, 497, 97), glRect(0, 0, 800, 34)})
         EXPECT_EQ(title.count(black, [](const Rgb& c) { return !isBlack(c); }), 0)
             << "not black at " << black.x << "," << black.y << " " << black.width << "x" << black.height;
+    // One line of grey letters, centred, reaching well past both buttons' sides.
+    int left = windowWidth, right = -1, letters = 0;
+    for (int y = controls.y; y < controls.y + controls.height; ++y)
+        for (int x = 0; x < windowWidth; ++x) {
+            const Rgb c = title.at(x, y);
+            if (isBlack(c))
+                continue;
+            EXPECT_LE(channelDistance(c, Rgb{191, 191, 191}), 2) << "not grey at " << x << "," << y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            ++letters;
+        }
+    EXPECT_GT(letters, 400) << "no controls line";
+    EXPECT_LT(left, 200);
+    EXPECT_GT(right, 600);
+    EXPECT_NEAR((left + right) / 2.0, 400, 4) << "the controls line is not centred";
     double cx = 0, cy = 0;
     int magenta = 0;
     for (int y = titlePanel().y; y < titlePanel().y + titlePanel().height; ++y)

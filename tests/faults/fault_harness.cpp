@@ -133,12 +133,7 @@ std::string bmp24(int width, int height, const std::function<unsigned(int, int)>
     return bytes;
 }
 
-bool writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
+bool writeBytes(const std::string& path, const std::string& bytes) { return writeFile(path, bytes); }
 
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;

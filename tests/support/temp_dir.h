@@ -20,3 +20,5 @@ private:
 // The whole contents of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// Replaces the file's contents; false when it cannot be written whole.
+bool writeFile(const std::string& path, const std::string& bytes);

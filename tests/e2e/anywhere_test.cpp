@@ -1,0 +1,74 @@
+// The game started from a folder that holds no pictures: it finds them beside
+// its executable, or where `cmake --install` put them, and still reads and
+// writes map.bmp in the folder it was started from.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnywhereJourney : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        fs::remove(folder.file("img")); // the working folder holds no pictures
+    }
+
+    // Starts `binary` and plays: every picture is read from `pictures`, the
+    // floor shows soil, and a save writes map.bmp into the working folder.
+    void playWithPicturesFrom(const std::string& binary, const fs::path& pictures) {
+        ASSERT_NO_FATAL_FAILURE(launch(binary));
+        ASSERT_TRUE(game->waitForLine("Load failed... Generating new world.", 60).has_value());
+        const std::string added = "[ATLAS] Added: " + (fs::canonical(pictures) / "img/").string();
+        int atlas = 0;
+        for (const std::string& line : game->lines()) {
+            EXPECT_NE(line.rfind("[ERROR]", 0), 0u) << line;
+            atlas += line.rfind(added, 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(atlas, 306) << "not every picture came from " << pictures;
+
+        pressStart();
+        const Picture view = waitUntilLanded();
+        const Rgb soil = view.mean(Rect{0, 420, 800, 180});
+        EXPECT_GT(soil.r, soil.b + 10) << "the ground is not brownish: " << describe(soil);
+        EXPECT_GT(channelDistance(soil, skyColor), 60) << describe(soil);
+
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        EXPECT_EQ(saveFromMenu(), "World saved successfully!");
+        EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+        EXPECT_FALSE(fs::exists(fs::path(binary).parent_path() / "map.bmp"));
+    }
+
+    TempDir elsewhere;
+};
+
+TEST_F(AnywhereJourney, FindsItsPicturesBesideItsExecutable) {
+    const fs::path copy = fs::path(elsewhere.path()) / "cubeshore";
+    fs::copy_file(CUBESHORE_GAME_BINARY, copy);
+    fs::create_directory_symlink(fs::path(CUBESHORE_SOURCE_DIR) / "img", fs::path(elsewhere.path()) / "img");
+    playWithPicturesFrom(copy.string(), elsewhere.path());
+}
+
+TEST_F(AnywhereJourney, AnInstalledCopyStartsFromAnEmptyFolder) {
+    const fs::path prefix = elsewhere.path();
+    ASSERT_EQ(runProgram({CUBESHORE_CMAKE, "--install", CUBESHORE_BUILD_DIR, "--prefix", prefix.string()}, ""), 0);
+
+    const fs::path bin = prefix / CUBESHORE_INSTALL_BINDIR, data = prefix / CUBESHORE_INSTALL_DATADIR;
+    EXPECT_EQ(readFile((data / "cubeshore/img/soil/top.bmp").string()),
+              readFile(std::string(CUBESHORE_SOURCE_DIR) + "/img/soil/top.bmp"));
+    EXPECT_EQ(fs::exists(bin / "cubeshore-map"), bool(CUBESHORE_MAP_TOOL_BUILT));
+    // The desktop entry starts the copy that was installed.
+    const std::string entry = readFile((data / "applications/cubeshore.desktop").string());
+    EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
+    EXPECT_NE(entry.find("\nExec=\"" + (bin / "cubeshore").string() + "\"\n"), std::string::npos) << entry;
+
+    playWithPicturesFrom((bin / "cubeshore").string(), data / "cubeshore");
+}
+
+} // namespace
+} // namespace e2e

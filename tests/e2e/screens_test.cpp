@@ -189,7 +189,6 @@ TEST_F(ScreenJourney, TheWheelTurnsInventoryPagesAndEveryButtonShowsItsTypesPict
     waitUntilLanded();
     ASSERT_NO_FATAL_FAILURE(primeLook());
     const Picture first = openInventory();
-    keepForReadme(first, "inventory.ppm");
     expectPicturesOfPage(first, 0);
 
     // The wheel works wherever the pointer is; up on the first page does nothing.
@@ -206,6 +205,8 @@ TEST_F(ScreenJourney, TheWheelTurnsInventoryPagesAndEveryButtonShowsItsTypesPict
         EXPECT_FALSE(labelIn(next, pageCounter()).sameText(labelIn(page, pageCounter()))) << "page " << n + 1;
         EXPECT_TRUE(next.sameAs(page, selectionLabel())) << "paging changed the selection";
         page = next;
+        if (n == 4)
+            keepForReadme(page, "inventory.ppm"); // the wool colours
         if (n == 1 || n == 16)
             expectPicturesOfPage(page, n);
     }

@@ -73,6 +73,63 @@ TEST_F(Inventory, PagingStopsAtBothEnds) {
     EXPECT_EQ(counter(), "31 / 32");
 }
 
+TEST_F(Inventory, EachButtonShowsItsTypesSidePictureFromTheAtlas) {
+    const unsigned atlas = terrainAtlasID;
+    terrainAtlasID = 7;
+    for (int page : {0, 16, 31}) {
+        inventoryPage = page;
+        buildInventoryUI();
+        const std::vector<std::string> names = buttonNames();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const Block& type = world->registry.get(8 * page + 1 + int(i));
+            const Panel& button = backdrop().children[i];
+            ASSERT_EQ(button.children.size(), 1u) << type.name;
+            const Panel& picture = button.children[0];
+            EXPECT_EQ(picture.picture.texture, 7u);
+            EXPECT_EQ(picture.picture.uMin, type.skin.side.uMin) << type.name;
+            EXPECT_EQ(picture.picture.vMin, type.skin.side.vMin) << type.name;
+            EXPECT_EQ(picture.picture.uMax, type.skin.side.uMax) << type.name;
+            EXPECT_EQ(picture.picture.vMax, type.skin.side.vMax) << type.name;
+            // Square, inside the button's left end, and clicks on it select the type.
+            EXPECT_EQ(picture.width, picture.height);
+            EXPECT_LE(picture.x + picture.width, 40);
+            EXPECT_LE(picture.y + picture.height, button.height);
+            EXPECT_FALSE(picture.clickable);
+        }
+    }
+    terrainAtlasID = atlas;
+    inventoryPage = 0;
+    buildInventoryUI();
+    EXPECT_TRUE(clickChild(10 + 20, 390 + 20)); // on the first button's picture
+    EXPECT_EQ(player.selectedBlock, 1);
+    EXPECT_TRUE(clickChild(10 + 20, 390 - 45 + 20));
+    EXPECT_EQ(player.selectedBlock, 2);
+}
+
+TEST_F(Inventory, TheWheelTurnsPagesWhileTheScreenIsOpenAndStopsAtTheEnds) {
+    constexpr int up = 3, down = 4;
+    struct Step {
+        int button;
+        bool isWheel;
+        const char* counter;
+    };
+    const Step steps[] = {{up, true, "1 / 32"},   {down, true, "2 / 32"}, {down, true, "3 / 32"},
+                          {up, true, "2 / 32"},   {0, false, "2 / 32"},   {2, false, "2 / 32"},
+                          {1, false, "2 / 32"}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(inventoryWheel(step.button), step.isWheel) << "button " << step.button;
+        EXPECT_EQ(counter(), step.counter) << "after button " << step.button;
+    }
+    for (int i = 0; i < 40; ++i)
+        inventoryWheel(down);
+    EXPECT_EQ(counter(), "32 / 32");
+    EXPECT_EQ(inventoryPage, 31);
+    // With the screen closed the wheel is still the wheel, but turns nothing.
+    inventoryUI.visible = inventoryUI.clickable = false;
+    EXPECT_TRUE(inventoryWheel(up));
+    EXPECT_EQ(inventoryPage, 31);
+}
+
 TEST_F(Inventory, TypesThatAreNotVisibleLeaveNoGap) {
     world->registry.blocks[2].visible = false;
     world->registry.blocks[5].visible = false;

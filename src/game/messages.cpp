@@ -24,8 +24,8 @@ const Color newsColor(1, 1, 1, 1), problemColor(1, 0.6f, 0.2f, 1);
 struct Message {
     std::string text;
     Color color;
-    bool untilStart;          // a start-up note: stays on the title screen until "Start"
-    double shownSince = -1;   // when first drawn; the seconds count from there
+    bool untilStart;        // a start-up note: stays on the title screen until "Start"
+    double shownSince = -1; // when first drawn; the seconds count from there
 };
 
 std::vector<Message> messages;

@@ -19,5 +19,11 @@ void initTextureAtlas(unsigned int& atlas);
 // and gets the rectangle of slot (0, 0); `slot` then stays as it was.
 UVRect addFileToAtlas(const char* path, int& slot, unsigned int& atlas);
 
-// The texture coordinates of slot (col, row).
+// How far a slot's rectangle stays inside its edges: a quarter of a texel.
+// Far faces seen edge-on cover many texels per pixel, and the rasteriser's
+// rounding there reaches past smaller insets into the neighbouring slot;
+// every one of the picture's 8 x 8 texels still shows.
+constexpr float slotInsetU = 0.25f / atlasWidth, slotInsetV = 0.25f / atlasHeight;
+
+// The texture coordinates of slot (col, row), just inside its edges.
 UVRect getUV(int col, int row);

@@ -31,7 +31,10 @@ BlockRegistry::BlockRegistry(const TextureLoader& load) {
 }
 
 UVRect getUV(int col, int row) {
-    return {float(col) * 0.03125f, float(row) * 0.0625f, float(col + 1) * 0.03125f, float(row + 1) * 0.0625f};
+    // Pulled in from the slot's edges: with nearest filtering, a coordinate
+    // lying exactly on an edge can fetch the neighbouring slot's texel.
+    return {float(col) * 0.03125f + slotInsetU, float(row) * 0.0625f + slotInsetV,
+            float(col + 1) * 0.03125f - slotInsetU, float(row + 1) * 0.0625f - slotInsetV};
 }
 
 TextureLoader sequentialSlots() {

@@ -259,17 +259,29 @@ TEST(CatalogueTest, TextureLoadOrder) {
     EXPECT_EQ(withoutTop, (std::set<std::string>{"totempole_b", "totempole_c", "mountain_faith", "mountain_edge"}));
 }
 
-TEST(AtlasRectTest, SlotRectanglesAreExact) {
-    const UVRect r00 = getUV(0, 0);
-    EXPECT_EQ(r00, (UVRect{0, 0, 0.03125f, 0.0625f}));
-    EXPECT_EQ(getUV(1, 1), (UVRect{1.0f / 32, 1.0f / 16, 2.0f / 32, 2.0f / 16}));
-    EXPECT_EQ(getUV(17, 9), (UVRect{17.0f / 32, 9.0f / 16, 18.0f / 32, 10.0f / 16}));
-    EXPECT_EQ(getUV(31, 15), (UVRect{31.0f / 32, 15.0f / 16, 1, 1}));
-    // Neighbouring slots share their edges exactly, with no inset.
-    for (int col = 0; col < 31; ++col)
-        EXPECT_EQ(getUV(col, 3).uMax, getUV(col + 1, 3).uMin) << col;
-    for (int row = 0; row < 15; ++row)
-        EXPECT_EQ(getUV(5, row).vMax, getUV(5, row + 1).vMin) << row;
+TEST(AtlasRectTest, SlotRectanglesLieJustInsideTheirSlots) {
+    const float du = slotInsetU, dv = slotInsetV;
+    EXPECT_EQ(getUV(0, 0), (UVRect{du, dv, 0.03125f - du, 0.0625f - dv}));
+    EXPECT_EQ(getUV(1, 1), (UVRect{1.0f / 32 + du, 1.0f / 16 + dv, 2.0f / 32 - du, 2.0f / 16 - dv}));
+    EXPECT_EQ(getUV(17, 9), (UVRect{17.0f / 32 + du, 9.0f / 16 + dv, 18.0f / 32 - du, 10.0f / 16 - dv}));
+    EXPECT_EQ(getUV(31, 15), (UVRect{31.0f / 32 + du, 15.0f / 16 + dv, 1 - du, 1 - dv}));
+    // Every rectangle stays clear of its neighbours' texels, by no more than
+    // a quarter of a texel, so each of its own 8 x 8 texels still shows.
+    const float texelU = 1.0f / atlasWidth, texelV = 1.0f / atlasHeight;
+    for (int row = 0; row < atlasRows; ++row)
+        for (int col = 0; col < atlasColumns; ++col) {
+            const UVRect r = getUV(col, row);
+            const float left = float(col) / atlasColumns, right = float(col + 1) / atlasColumns;
+            const float bottom = float(row) / atlasRows, top = float(row + 1) / atlasRows;
+            EXPECT_GT(r.uMin, left) << col << "," << row;
+            EXPECT_LT(r.uMax, right) << col << "," << row;
+            EXPECT_GT(r.vMin, bottom) << col << "," << row;
+            EXPECT_LT(r.vMax, top) << col << "," << row;
+            EXPECT_LE(r.uMin - left, texelU / 4 + 1e-7f);
+            EXPECT_LE(right - r.uMax, texelU / 4 + 1e-7f);
+            EXPECT_LE(r.vMin - bottom, texelV / 4 + 1e-7f);
+            EXPECT_LE(top - r.vMax, texelV / 4 + 1e-7f);
+        }
 }
 
 // ---- the registry ----

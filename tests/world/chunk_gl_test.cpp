@@ -300,4 +300,52 @@ TEST_F(ChunkDrawing, EditAcrossAChunkBorderShowsTheNeighboursFaceInTheSameFrame)
     EXPECT_COLOUR(pixel(width / 2, height / 2), grey);
 }
 
+TEST_F(ChunkDrawing, AFieldOfOneBlockShowsNoTexelOfAnotherSlot) {
+    // Stone's slot sits beside brick's four colours and empty black slots:
+    // any pixel that is neither stone's grey nor the sky came from another slot.
+    World world{*registry};
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z) {
+            world.setBlock(x, 0, z, stone);
+            if ((x / 4 + z / 4) % 5 == 0)
+                world.setBlock(x, 1, z, stone); // steps, so that side faces show too
+        }
+    world.display(atlas);
+    const struct {
+        float eye[3], at[3];
+    } views[] = {
+        {{64, 2.5f, 64}, {64, 1, 30}},        {{64.3f, 2.5f, 64.7f}, {100, 0.5f, 90}},
+        {{10.5f, 8, 3.25f}, {80, 0, 100}},    {{64, 40, 64}, {64.01f, 0, 64}},
+        {{127, 1.8f, 127}, {0, 1.2f, 0}},     {{30.1f, 3.3f, 90.9f}, {31, 0, 80}},
+        {{5, 0.9f + 1, 120}, {120, 1.5f, 5}}, {{64, 120, -40}, {64, 0, 64}},
+    };
+    const Rgb black{0, 0, 0};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << "eye " << v.eye[0] << "," << v.eye[1] << "," << v.eye[2]);
+        clear();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, double(width) / height, 0.1, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(v.eye[0], v.eye[1], v.eye[2], v.at[0], v.at[1], v.at[2], 0, 1, 0);
+        world.display(atlas);
+        glFinish();
+        std::vector<std::uint8_t> all(std::size_t(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+        int stonePixels = 0, foreign = 0;
+        for (std::size_t i = 0; i < all.size(); i += 4) {
+            const Rgb c{all[i], all[i + 1], all[i + 2]};
+            if (near(c, grey)) {
+                ++stonePixels;
+            } else if (!near(c, sky) && foreign++ == 0) {
+                ADD_FAILURE() << "first foreign pixel at " << (i / 4) % width << "," << (i / 4) / width << ": "
+                              << c.r << "," << c.g << "," << c.b << (near(c, black) ? " (an empty slot)" : "");
+            }
+        }
+        EXPECT_GT(stonePixels, width * height / 10) << "the field is hardly in view";
+        EXPECT_EQ(foreign, 0);
+    }
+}
+
 } // namespace

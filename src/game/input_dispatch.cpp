@@ -55,6 +55,8 @@ void placeOrBreak(int button) {
     if (!target.hit)
         return;
     if (button == GLUT_RIGHT_BUTTON) {
+        if (!target.prevAhead)
+            return; // never into a cell behind the eye
         const int id = player.selectedBlock;
         if (world->registry.get(id).solid) {
             const Box cell = Box::cell(target.prevX, target.prevY, target.prevZ);

@@ -33,7 +33,7 @@ RaycastHit raycast(Player player, const World& world, float range) {
         const Block& block = world.registry.get(world.getBlock(cell.x, cell.y, cell.z));
         if (block.visible || block.solid) {
             const Cell previous = cellOf(origin + direction * (t - step));
-            result = {true, cell.x, cell.y, cell.z, previous.x, previous.y, previous.z};
+            result = {true, cell.x, cell.y, cell.z, previous.x, previous.y, previous.z, t > 0};
             return result;
         }
     }

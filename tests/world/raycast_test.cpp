@@ -83,7 +83,21 @@ TEST_F(Targeting, EyeInsideABlockHitsItAtTheFirstSample) {
     // earlier cell is that of the point 0.1 behind the eye, z = 65.05.
     world.setBlock(64, 2, 64, 3);
     world.setBlock(64, 2, 63, 4); // would be hit first if the eye's own cell were skipped
-    expectHit(raycast(playerAt(64.5f, 1, 64.95f, 0, 0), world, reach), 64, 2, 64, 64, 2, 65);
+    const RaycastHit hit = raycast(playerAt(64.5f, 1, 64.95f, 0, 0), world, reach);
+    expectHit(hit, 64, 2, 64, 64, 2, 65);
+    EXPECT_FALSE(hit.prevAhead) << "the earlier cell lies behind the eye";
+}
+
+TEST_F(Targeting, TheEarlierCellLiesAheadOfTheEyeWheneverTheEyeIsInAir) {
+    const struct {
+        float pitch, yaw;
+    } views[] = {{0, 0}, {-1, 0}, {-1.5607964f, 0}, {-0.8f, 2}, {-0.9f, -1.2f}};
+    world.setBlock(64, 2, 60, 3);
+    for (const auto& v : views) {
+        const RaycastHit hit = raycast(playerAt(64.5f, 1, 64.5f, v.pitch, v.yaw), world, reach);
+        ASSERT_TRUE(hit.hit) << v.pitch << ", " << v.yaw;
+        EXPECT_TRUE(hit.prevAhead) << v.pitch << ", " << v.yaw;
+    }
 }
 
 TEST_F(Targeting, NoRangeTakesNoSample) {

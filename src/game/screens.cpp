@@ -26,6 +26,7 @@ void showScreen(UI& screen, bool shown) {
 }
 
 void startGame() {
+    player.liftClear(*world); // a saved world may hold blocks where the player stands
     showScreen(titleUI, false);
     freePointer(false);
 }

@@ -92,6 +92,12 @@ void Player::update(const World& world) {
         position.z -= velocity.z;
 }
 
+void Player::liftClear(const World& world) {
+    // Above the world nothing collides, so this ends by y = sizeY at the latest.
+    while (checkCollision(position, world))
+        position.y = float(std::floor(double(position.y)) + 1);
+}
+
 bool Player::checkCollision(Vector p, const World& world) const {
     const Box moved = box.move(p.x, p.y, p.z);
     auto lowCell = [](float v) { return int(std::floor(double(v))); };

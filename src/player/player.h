@@ -26,6 +26,10 @@ struct Player {
     void update(const World& world);
     // Whether the box placed at p overlaps a solid block.
     bool checkCollision(Vector p, const World& world) const;
+    // Where the box overlaps a solid block (a saved world with blocks where
+    // the player starts), lifts the player to the first height in its column
+    // where it fits, standing on whatever is below.
+    void liftClear(const World& world);
 
     // The camera sits 1.5 above the feet.
     Vector eye() const { return {position.x, position.y + 1.5f, position.z}; }

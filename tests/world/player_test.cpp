@@ -253,4 +253,33 @@ TEST_F(PlayerPhysics, OutsideTheWorldTheFloorIsYZero) {
     EXPECT_EQ(p.position.y, 0.0f);
 }
 
+TEST_F(PlayerPhysics, StartingInsideBlocksLiftsToTheFirstSpaceAboveThatFits) {
+    const struct {
+        int from, to;  // solid cells (64, from..to, 64) under and around the start
+        float expected; // the feet afterwards
+    } cases[] = {
+        {1, 20, 21},    // a filled column: on top of it
+        {16, 16, 17},   // one block at the feet
+        {17, 17, 18},   // one block at the head
+        {1, 15, 16},    // nothing at the start itself: no lift
+        {1, 127, 128},  // filled to the top: above the world
+    };
+    for (const auto& c : cases) {
+        World w{catalogueRegistry()};
+        w.generateFlatWorld();
+        for (int y = c.from; y <= c.to; ++y)
+            w.setBlock(64, y, 64, 3);
+        Player p;
+        p.liftClear(w);
+        EXPECT_EQ(p.position.y, c.expected) << c.from << ".." << c.to;
+        EXPECT_EQ(p.position.x, 64.0f);
+        EXPECT_EQ(p.position.z, 64.0f);
+        EXPECT_FALSE(p.checkCollision(p.position, w));
+        // And the next steps stand on what is below.
+        for (int i = 0; i < 5; ++i)
+            step(p, w);
+        EXPECT_EQ(p.position.y, c.expected) << c.from << ".." << c.to;
+    }
+}
+
 } // namespace

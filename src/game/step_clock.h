@@ -4,8 +4,9 @@
 class StepClock {
 public:
     static constexpr double stepSeconds = 1.0 / 60;
-    // After a stall the game slows down instead of jumping the player far.
-    static constexpr int maxStepsPerCall = 4;
+    // Enough for 60 steps a second down to 5 frames a second; after a longer
+    // stall the game slows down instead of jumping the player far.
+    static constexpr int maxStepsPerCall = 12;
 
     // How many steps are due at time `now` (seconds, monotonic); they are
     // counted as run.

@@ -17,11 +17,18 @@ int stepsOver(double seconds, double interval) {
 }
 
 TEST(StepClock, StepsFollowElapsedTimeNotIdleCalls) {
-    // Two seconds at 30, 60, 144 and 1000 idle calls a second: 120 steps (plus the first one at time 0).
-    for (double rate : {30.0, 60.0, 144.0, 1000.0}) {
+    // Two seconds at 6 to 1000 idle calls a second: 120 steps (plus the first one at time 0).
+    for (double rate : {6.0, 7.5, 10.0, 15.0, 30.0, 60.0, 144.0, 1000.0}) {
         const int steps = stepsOver(2.0, 1.0 / rate);
         EXPECT_NEAR(steps, 121, 1) << rate << " calls per second";
     }
+}
+
+TEST(StepClock, BelowFiveFramesASecondTheGameSlowsDown) {
+    // Three frames a second: each frame runs the most steps allowed, not all twenty due.
+    const int steps = stepsOver(2.0, 1.0 / 3);
+    EXPECT_EQ(steps, 1 + 6 * StepClock::maxStepsPerCall);
+    EXPECT_LT(steps, 121);
 }
 
 TEST(StepClock, NoStepIsDueTwice) {

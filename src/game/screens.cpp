@@ -49,7 +49,9 @@ void endGame() { std::exit(0); }
 
 void UIInit() {
     //                   visible clickable  x    y   w    h    fill                    border
-    gameUI.panels.push_back(Panel(true, false, 0, 0, 800, 600, clear, clearWhite,
+    // Labels sit on the font's baseline rule, which leaves the "+" glyph 4
+    // pixels low: raised by that, it is centred on the aim point (400, 300).
+    gameUI.panels.push_back(Panel(true, false, 0, 4, 800, 600, clear, clearWhite,
                                   Text(true, "+", Color(0, 0, 0, 0.75f))));
 
     menuUI.panels.push_back(Panel(true, true, 100, 100, 600, 400, Color(0, 0, 0, 0.5f), white, Text::none()));

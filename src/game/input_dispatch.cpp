@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/x_window.h"
 #include "world/raycast.h"
 
 namespace {
@@ -81,7 +82,10 @@ unsigned foldKey(unsigned char key) {
 }
 
 void keyboardFunc(unsigned char key, int, int) {
-    keyboard.keyPressed(foldKey(key));
+    const unsigned code = foldKey(key);
+    if (keyboard.getKey(code).pressed)
+        return; // a held key's repeat: a key acts once however long it is held
+    keyboard.keyPressed(code);
     if (isKey(key, 'e'))
         toggleInventory();
     else if (isKey(key, 'q'))
@@ -109,30 +113,36 @@ void specialUpFunc(int key, int, int) {
 void mouseMove(int x, int y) {
     if (mouse.uiMode)
         return;
-    if (mouse.ignoreNextMove) {
-        mouse.ignoreNextMove = false;
+    // Positions before and after the window moved are not comparable: the
+    // first motion after a move only records where the pointer is.
+    const ScreenPart part = windowOnScreen();
+    static int lastWindowX = part.windowX, lastWindowY = part.windowY;
+    if (part.windowX != lastWindowX || part.windowY != lastWindowY)
+        mouse.firstMove = true;
+    lastWindowX = part.windowX;
+    lastWindowY = part.windowY;
+
+    const PointerTravel travel = mouse.motionTo(x, y);
+    if (travel.dx != 0 || travel.dy != 0) {
+        const float dx = float(travel.dx) * lookSensitivity;
+        const float dy = float(-travel.dy) * lookSensitivity; // window y grows downwards
+        player.angle.yaw += dx / 180 * kPi;
+        player.angle.yaw = wrapAngle(player.angle.yaw, kPi);
+        player.angle.pitch += dy / 180 * kPi;
+        player.angle.pitch = std::fmax(-pitchLimit, std::fmin(pitchLimit, player.angle.pitch));
+        glutPostRedisplay();
+    }
+    // Home is the middle of the window's part on the screen: the X server
+    // would move a warp to a point off the screen, and its event would then
+    // look like motion. Keeping the pointer near home also keeps it in the
+    // window, with room to move before the screen's edge stops it.
+    if (part.right <= part.left || part.bottom <= part.top)
         return;
+    const int homeX = (part.left + part.right) / 2, homeY = (part.top + part.bottom) / 2;
+    if (mouse.wantsWarp(homeX, homeY, (part.right - part.left) / 4, (part.bottom - part.top) / 4)) {
+        glutWarpPointer(homeX, homeY);
+        mouse.warped(homeX, homeY);
     }
-    if (mouse.firstMove) {
-        mouse.lastX = x;
-        mouse.lastY = y;
-        mouse.firstMove = false;
-    }
-    const float dx = float(x - mouse.lastX) * lookSensitivity;
-    const float dy = float(mouse.lastY - y) * lookSensitivity;
-    mouse.lastX = x;
-    mouse.lastY = y;
-
-    player.angle.yaw += dx / 180 * kPi;
-    player.angle.yaw = wrapAngle(player.angle.yaw, kPi);
-    player.angle.pitch += dy / 180 * kPi;
-    player.angle.pitch = std::fmax(-pitchLimit, std::fmin(pitchLimit, player.angle.pitch));
-
-    mouse.ignoreNextMove = true;
-    glutWarpPointer(windowWidth / 2, windowHeight / 2);
-    mouse.lastX = windowWidth / 2;
-    mouse.lastY = windowHeight / 2;
-    glutPostRedisplay();
 }
 
 void mouseClick(int button, int state, int x, int y) {

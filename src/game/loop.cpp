@@ -1,11 +1,9 @@
 // The idle and reshape callbacks: the player's steps and the fixed window size.
-#include <chrono>
-#include <thread>
-
 #include <GL/freeglut.h>
 
 #include "game/game.h"
 #include "game/step_clock.h"
+#include "game/x_window.h"
 
 namespace {
 
@@ -20,11 +18,14 @@ bool sameView(const Player& a, const Player& b) {
 } // namespace
 
 void idle() {
-    // Sleeping until the next step is due keeps the game at 60 steps a
-    // second and the CPU mostly idle, whatever the machine.
-    const double wait = stepClock.untilNextStep(monotonicSeconds());
-    if (wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    // Waiting until the next step is due keeps the game at 60 steps a second
+    // and the CPU mostly idle; any input ends the wait, so that it is handled
+    // at once instead of piling up.
+    waitForInput(stepClock.untilNextStep(monotonicSeconds()));
+    // Key releases that happen while another window has the keyboard never
+    // arrive: without the keyboard, no key is held.
+    if (!windowHasKeyboard())
+        keyboard.releaseAll();
 
     const double now = monotonicSeconds();
     if (titleShown()) {

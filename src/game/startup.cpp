@@ -9,6 +9,7 @@
 #include "game/driver_pin.h"
 #include "game/game.h"
 #include "game/vsync.h"
+#include "game/x_window.h"
 
 void startUp(int& argc, char** argv) {
     UIInit(); // no GL: runs before GLUT exists
@@ -44,11 +45,16 @@ void startUp(int& argc, char** argv) {
     glutDisplayFunc(display);
     glutIdleFunc(idle);
     glutReshapeFunc(reshape);
+    // A held key gives one press and one release: the server sends repeats
+    // as presses alone, which the key handlers drop; where it cannot, GLUT
+    // drops the release-and-press pairs it sees.
+    keepRepeatsFromReleasingKeys();
     glutIgnoreKeyRepeat(1);
     glutKeyboardFunc(keyboardFunc);
     glutSpecialFunc(specialFunc);
     glutKeyboardUpFunc(keyboardUpFunc);
     glutSpecialUpFunc(specialUpFunc);
     glutPassiveMotionFunc(mouseMove);
+    glutMotionFunc(mouseMove); // a button held does not stop mouse look
     glutMouseFunc(mouseClick);
 }

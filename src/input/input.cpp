@@ -1,5 +1,7 @@
 #include "input/input.h"
 
+#include <cstdlib>
+
 #include <GL/freeglut.h>
 
 void Keyboard::keyPressed(unsigned code) {
@@ -10,6 +12,11 @@ void Keyboard::keyPressed(unsigned code) {
 void Keyboard::keyReleased(unsigned code) {
     if (code < keys.size())
         keys[code].keyReleased();
+}
+
+void Keyboard::releaseAll() {
+    for (Key& key : keys)
+        key.keyReleased();
 }
 
 Key& Keyboard::getKey(unsigned code) {
@@ -23,5 +30,31 @@ void Mouse::updateMouseState() {
     } else {
         glutSetCursor(GLUT_CURSOR_NONE);
         firstMove = true;
+        warpsInFlight = 0; // an echo still on its way only records the position
     }
+}
+
+PointerTravel Mouse::motionTo(int x, int y) {
+    const bool echo = warpsInFlight > 0 && x == warpX && y == warpY;
+    if (echo)
+        --warpsInFlight;
+    PointerTravel travel;
+    if (!echo && !firstMove)
+        travel = {x - lastX, y - lastY};
+    firstMove = false;
+    lastX = x;
+    lastY = y;
+    return travel;
+}
+
+bool Mouse::wantsWarp(int homeX, int homeY, int reachX, int reachY) const {
+    if (lastX == homeX && lastY == homeY)
+        return false;
+    return warpsInFlight == 0 || std::abs(lastX - homeX) > reachX || std::abs(lastY - homeY) > reachY;
+}
+
+void Mouse::warped(int x, int y) {
+    ++warpsInFlight;
+    warpX = x;
+    warpY = y;
 }

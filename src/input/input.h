@@ -28,15 +28,37 @@ struct Keyboard {
     void keyReleased(unsigned code);
     // A released key that nothing presses stands in for codes out of range.
     Key& getKey(unsigned code);
+    // When the window loses the keyboard, no key release will reach it.
+    void releaseAll();
 };
 
+// How far the pointer moved between two motion events, in window pixels
+// (GLUT's y, downwards).
+struct PointerTravel {
+    int dx = 0, dy = 0;
+};
+
+// Mouse look measures each motion event from the position of the one before,
+// so that events queued behind one another all count, and puts the pointer
+// back at a home point after it moved; the motion event of that warp is
+// recognised by its position and does not count.
 struct Mouse {
-    int lastX = 0, lastY = 0;   // last used pointer position, GLUT's y (downwards)
-    bool ignoreNextMove = false; // the next motion is the echo of our own warp
-    bool firstMove = true;       // the next motion only records the position
-    bool uiMode = true;          // pointer free for the screens (cursor shown)
+    int lastX = 0, lastY = 0;  // pointer position of the last motion event
+    bool firstMove = true;     // the next motion only records the position
+    bool uiMode = true;        // pointer free for the screens (cursor shown)
+    int warpsInFlight = 0;     // warps whose own motion event has not arrived yet
+    int warpX = 0, warpY = 0;  // where the last warp puts the pointer
 
     // Applies uiMode to the cursor; entering look mode sets firstMove.
     // Needs a current GLUT window.
     void updateMouseState();
+
+    // The travel that the motion event at (x, y) reports.
+    PointerTravel motionTo(int x, int y);
+    // Whether the pointer should be warped home now: it is away from home and
+    // no warp is on its way, or it has strayed more than `reachX` or `reachY`
+    // from home (a warp whose event never came).
+    bool wantsWarp(int homeX, int homeY, int reachX, int reachY) const;
+    // Call when the pointer is warped to (x, y).
+    void warped(int x, int y);
 };

@@ -313,7 +313,7 @@ TEST(MouseGlTest, LookModeHidesTheCursorAndSetsFirstMoveEveryTime) {
     }
     EXPECT_EQ(mouse.lastX, 12);
     EXPECT_EQ(mouse.lastY, 34);
-    EXPECT_FALSE(mouse.ignoreNextMove);
+    EXPECT_EQ(mouse.warpsInFlight, 0);
     EXPECT_FALSE(mouse.uiMode);
 }
 

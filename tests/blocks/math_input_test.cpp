@@ -243,7 +243,7 @@ TEST(MouseTest, StartsInScreenMode) {
     const Mouse mouse;
     EXPECT_EQ(mouse.lastX, 0);
     EXPECT_EQ(mouse.lastY, 0);
-    EXPECT_FALSE(mouse.ignoreNextMove);
+    EXPECT_EQ(mouse.warpsInFlight, 0);
     EXPECT_TRUE(mouse.firstMove);
     EXPECT_TRUE(mouse.uiMode);
 }

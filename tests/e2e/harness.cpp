@@ -237,6 +237,9 @@ VirtualDisplay::VirtualDisplay() {
         if (!connection)
             pause(0.05);
     }
+    // Relative pointer motion lands where it is sent: no acceleration.
+    if (connection)
+        XChangePointerControl(connection, True, True, 1, 1, 0);
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -642,18 +645,63 @@ void GameTest::holdKey(const std::string& key, double seconds) {
 bool GameTest::lookStep(int dx, int dy, double seconds) {
     const int cx = windowWidth / 2, cy = windowHeight / 2;
     moveTo(cx + dx, cy + dy);
-    Display* x = display->x();
+    return waitForPointerAt(cx, cy, seconds);
+}
+
+std::pair<int, int> GameTest::pointer() {
+    Window root, child;
+    int rootX, rootY, winX = -1, winY = -1;
+    unsigned mask;
+    XQueryPointer(display->x(), window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+    return {winX, winY};
+}
+
+bool GameTest::waitForPointerAt(int x, int y, double seconds) {
     const auto deadline = deadlineIn(seconds);
     while (Clock::now() < deadline && !HasFatalFailure() && !stalled && game->running()) {
-        Window root, child;
-        int rootX, rootY, winX, winY;
-        unsigned mask;
-        if (XQueryPointer(x, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask) && winX == cx &&
-            winY == cy)
+        if (pointer() == std::make_pair(x, y))
             return true;
         pause(0.01);
     }
     return false;
+}
+
+void GameTest::moveBy(int dx, int dy, int moves, double gap) {
+    std::vector<std::string> args;
+    for (int i = 0; i < moves; ++i) {
+        if (i > 0 && gap > 0)
+            args.insert(args.end(), {"sleep", std::to_string(gap)});
+        args.insert(args.end(), {"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+    }
+    xdotool(args);
+}
+
+XWindow GameTest::openOtherWindow() {
+    Display* connection = display->x();
+    const Window other = XCreateSimpleWindow(connection, DefaultRootWindow(connection), 900, 700, 40, 40, 0, 0, 0);
+    XMapWindow(connection, other);
+    XSync(connection, False);
+    return other;
+}
+
+void GameTest::focusWindow(XWindow w) {
+    XSetInputFocus(display->x(), w, RevertToParent, CurrentTime);
+    XSync(display->x(), False);
+}
+
+void GameTest::moveWindow(int x, int y) {
+    xdotool({"windowmove", std::to_string(window), std::to_string(x), std::to_string(y)});
+    Display* connection = display->x();
+    const auto deadline = deadlineIn(30);
+    for (;;) {
+        Window child;
+        int atX = 0, atY = 0;
+        XTranslateCoordinates(connection, window, DefaultRootWindow(connection), 0, 0, &atX, &atY, &child);
+        if (atX == x && atY == y)
+            return;
+        ASSERT_LT(Clock::now(), deadline) << "the window did not move to " << x << "," << y;
+        pause(0.01);
+    }
 }
 
 void GameTest::primeLook() { ASSERT_TRUE(lookStep(7, 7)) << "the pointer is not captured for mouse look"; }

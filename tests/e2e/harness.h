@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -212,6 +213,21 @@ public:
     // is lost or merged. Returns false when the pointer did not come back
     // (it is not captured).
     bool lookStep(int dx, int dy, double seconds = 30);
+    // Where the pointer is, in window pixels.
+    std::pair<int, int> pointer();
+    // Waits until the pointer is at (x, y) in window pixels.
+    bool waitForPointerAt(int x, int y, double seconds = 30);
+    // Pointer motion by (dx, dy) pixels per move, sent by one xdotool run
+    // with `gap` seconds between moves, without waiting for the game.
+    void moveBy(int dx, int dy, int moves, double gap);
+    // Moves the window to (x, y) on the screen (1024 x 768) and waits until
+    // it is there.
+    void moveWindow(int x, int y);
+    // A small window of the test's own, off to the side, to take the
+    // keyboard focus away from the game; gone with the test's X server.
+    XWindow openOtherWindow();
+    // Gives the keyboard focus to `w` (the game's `window`, or another).
+    void focusWindow(XWindow w);
     // The first motion after the pointer is captured only records the position.
     void primeLook();
     // `steps` motions of (dx, dy) pixels: a tenth of a degree per pixel.

@@ -113,27 +113,54 @@ TEST_F(Dispatch, MouseLookTurnsByATenthOfADegreePerPixel) {
     mouseMove(700, 100); // the first motion only records where the pointer is
     EXPECT_EQ(player.angle.yaw, 0);
     EXPECT_EQ(player.angle.pitch, 0);
-    EXPECT_TRUE(mouse.ignoreNextMove);
-    EXPECT_EQ(mouse.lastX, 400);
-    mouseMove(400, 300); // the echo of the warp
-    EXPECT_FALSE(mouse.ignoreNextMove);
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
+    const int homeX = mouse.warpX, homeY = mouse.warpY;
+    mouseMove(homeX, homeY); // the echo of the warp
+    EXPECT_EQ(mouse.warpsInFlight, 0);
     EXPECT_EQ(player.angle.yaw, 0);
 
-    mouseMove(410, 280);
+    mouseMove(homeX + 10, homeY - 20);
     EXPECT_NEAR(player.angle.yaw, 1.0f / 180 * kPi, 1e-6); // yaw is rewrapped around pi in float
     EXPECT_FLOAT_EQ(player.angle.pitch, 2.0f / 180 * kPi);
+    // Motion queued before the warp's echo counts from the event before it.
+    mouseMove(homeX + 14, homeY - 20);
+    EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
+    mouseMove(homeX, homeY);
+    EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
 
-    mouse.ignoreNextMove = false;
-    mouseMove(400, -100000);
+    mouseMove(homeX, -100000);
     EXPECT_EQ(player.angle.pitch, 1.5607964f);
-    mouse.ignoreNextMove = false;
-    mouseMove(400, 300 + 200000);
+    mouseMove(homeX, homeY);
+    mouseMove(homeX, homeY + 200000);
     EXPECT_EQ(player.angle.pitch, -1.5607964f);
 
     key(esc); // free pointer: motion is the screens'
     const Angle before = player.angle;
     mouseMove(10, 10);
     EXPECT_EQ(player.angle.yaw, before.yaw);
+}
+
+TEST_F(Dispatch, AHeldKeyActsOnceWhateverItsRepeats) {
+    pressStart();
+    const struct {
+        unsigned char key;
+        const char* name;
+    } keys[] = {{'e', "E"}, {'q', "Q"}, {esc, "Esc"}, {'E', "Shift+E"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        const bool inventory = inventoryUI.visible, menu = menuUI.visible, flying = player.flying;
+        keyboardFunc(k.key, 0, 0);
+        const bool inventoryAfter = inventoryUI.visible, menuAfter = menuUI.visible, flyingAfter = player.flying;
+        EXPECT_TRUE(inventory != inventoryAfter || menu != menuAfter || flying != flyingAfter) << "did not act";
+        for (int repeat = 0; repeat < 30; ++repeat) // the server's repeats while it is held
+            keyboardFunc(k.key, 0, 0);
+        keyboardUpFunc(k.key, 0, 0);
+        EXPECT_EQ(inventoryUI.visible, inventoryAfter);
+        EXPECT_EQ(menuUI.visible, menuAfter);
+        EXPECT_EQ(player.flying, flyingAfter);
+        key(k.key); // and back
+    }
+    expectState(Playing);
 }
 
 TEST_F(Dispatch, LeftBreaksRightPlacesReleasesNothing) {
@@ -159,6 +186,25 @@ TEST_F(Dispatch, LeftBreaksRightPlacesReleasesNothing) {
     player.selectedBlock = 23; // water is not solid: it goes in anyway
     mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
     EXPECT_EQ(world->getBlock(64, 1, 64), 23);
+}
+
+TEST_F(Dispatch, NothingIsPlacedBehindTheEyeFromInsideWater) {
+    pressStart();
+    // The eye (64.5, 2.5, 64.95) in water; behind it, at z = 65, a stone block
+    // that the player cannot see and that the cell "in front" would name.
+    player.position = Vector(64.5f, 1, 64.95f);
+    player.angle = Angle(0, 0);
+    world->setBlock(64, 2, 64, 23);
+    world->setBlock(64, 2, 65, 3);
+    for (int selected : {4, 23}) { // solid or not
+        player.selectedBlock = selected;
+        mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
+        EXPECT_EQ(world->getBlock(64, 2, 65), 3) << selected;
+        EXPECT_EQ(world->getBlock(64, 2, 64), 23) << selected;
+    }
+    // The left button still breaks the water the eye is in.
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_EQ(world->getBlock(64, 2, 64), 0);
 }
 
 TEST_F(Dispatch, RightButtonDoesNothingInTheMenu) {

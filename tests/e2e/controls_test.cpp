@@ -1,0 +1,281 @@
+// Controls as a player meets them: mouse look that turns as far as the pointer
+// moves however the motion comes, keys that act once however long they are
+// held and never stay held behind the player's back, the crosshair on the aim
+// point, and a start inside blocks.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "block/block.h"
+#include "e2e/harness.h"
+#include "world/world.h"
+
+namespace e2e {
+namespace {
+
+constexpr int cobblestone = 4;
+constexpr double degree = 3.14159265358979323846 / 180;
+
+// A saved world: the flat world of a first start with `build` on top.
+void saveWorld(const std::string& path, const std::function<void(World&)>& build) {
+    World world{BlockRegistry(sequentialSlots())};
+    world.generateFlatWorld();
+    build(world);
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+}
+
+// A pillar of cells (64, 1..9, 56), eight blocks ahead of the start point
+// (64, 16, 64): in a row of sky above the horizon it is the only thing in view.
+void pillarAhead(World& world) {
+    for (int y = 1; y <= 9; ++y)
+        world.setBlock(64, y, 56, cobblestone);
+}
+
+// The view's yaw in degrees (0 looks along -z, positive to the right), read
+// from where the pillar stands in row 200, or nothing when it is not wholly
+// in view. The eye stands at x = z = 64; the pillar's silhouette is the span
+// of its four vertical edges under the game's 60-degree perspective.
+std::optional<double> yawFromPillar(const Picture& p) {
+    constexpr int row = 200;
+    int first = -1, last = -1;
+    for (int x = 0; x < p.width(); ++x)
+        if (!isSky(p.at(x, row))) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    if (first <= 0 || last >= p.width() - 1)
+        return std::nullopt;
+    const double focal = 300 / std::tan(30 * degree);
+    double best = 0, bestError = 1e30;
+    for (double yaw = -70; yaw <= 70; yaw += 0.005) {
+        const double c = std::cos(yaw * degree), s = std::sin(yaw * degree);
+        double left = 1e30, right = -1e30;
+        for (double cx : {0.0, 1.0})
+            for (double cz : {-8.0, -7.0}) {
+                const double across = cx * c + cz * s, depth = cx * s - cz * c;
+                const double x = 400 + focal * across / depth;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        // Pixel columns whose centres lie inside the silhouette are drawn.
+        const double error = std::pow(left - (first + 0.0), 2) + std::pow(right - (last + 1.0), 2);
+        if (error < bestError) {
+            bestError = error;
+            best = yaw;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- mouse look
+
+enum class Motion { burst, slowSteps, drag };
+
+struct LookCase {
+    const char* name;
+    int windowX;  // where the window stands on the 1024-wide screen
+    Motion motion;
+    int pixels;   // to the right; a tenth of a degree each
+};
+
+std::ostream& operator<<(std::ostream& out, const LookCase& c) { return out << c.name; }
+
+class MouseLook : public GameTest, public testing::WithParamInterface<LookCase> {};
+
+TEST_P(MouseLook, TurnsATenthOfADegreePerPixelOfMotion) {
+    const LookCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(saveWorld(mapPath(), pillarAhead));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    const std::optional<double> before = yawFromPillar(waitForStill("before"));
+    ASSERT_TRUE(before) << "the pillar is not in view";
+
+    // The pointer's home: the middle of the window's part on the screen.
+    int homeX = windowWidth / 2;
+    const int homeY = windowHeight / 2;
+    if (c.windowX != 0) {
+        ASSERT_NO_FATAL_FAILURE(moveWindow(c.windowX, 0));
+        const int left = std::max(0, -c.windowX), right = std::min(windowWidth, 1024 - c.windowX);
+        homeX = (left + right) / 2;
+        moveTo(homeX, homeY); // into the window, which has moved away from under the pointer
+    }
+
+    const int step = c.pixels > 0 ? 3 : -3, moves = std::abs(c.pixels) / 3;
+    switch (c.motion) {
+    case Motion::burst:
+        moveBy(step, 0, moves, 0.002);
+        break;
+    case Motion::drag:
+        xdotool({"mousedown", "1"});
+        moveBy(step, 0, moves, 0.002);
+        xdotool({"mouseup", "1"});
+        break;
+    case Motion::slowSteps:
+        for (int i = 0; i < c.pixels / 15; ++i) {
+            moveBy(15, 0, 1, 0);
+            ASSERT_TRUE(waitForPointerAt(homeX, homeY)) << "step " << i << " was not taken";
+        }
+        break;
+    }
+    // The game sends the pointer home after the last motion it has handled.
+    ASSERT_TRUE(waitForPointerAt(homeX, homeY)) << "the pointer did not come home";
+    if (c.windowX != 0) {
+        ASSERT_NO_FATAL_FAILURE(moveWindow(0, 0));
+    }
+
+    const std::optional<double> after = yawFromPillar(waitForStill("after"));
+    ASSERT_TRUE(after) << "the pillar is not in view";
+    const double turn = *after - *before, expected = c.pixels * 0.1;
+    std::printf("%s: the view turned %.2f degrees for %.1f expected\n", c.name, turn, expected);
+    RecordProperty("turn", std::to_string(turn));
+    EXPECT_NEAR(turn, expected, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, MouseLook,
+                         testing::Values(LookCase{"FastBurst", 0, Motion::burst, 300},
+                                         LookCase{"SlowSteps", 0, Motion::slowSteps, 300},
+                                         LookCase{"DragWithLeftButton", 0, Motion::drag, 300},
+                                         LookCase{"WindowOffTheRightEdge", 644, Motion::burst, 150},
+                                         LookCase{"WindowOffTheLeftEdge", -500, Motion::burst, -150}),
+                         [](const testing::TestParamInfo<LookCase>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- keys
+
+// The first row from the top that is not sky, in a column left of the
+// crosshair: the far edge of the floor, lower the higher the eye.
+int horizonRow(const Picture& p) {
+    for (int y = 0; y < p.height(); ++y)
+        if (!isSky(p.at(100, y)))
+            return y;
+    return p.height();
+}
+
+struct HeldKey {
+    const char* key;
+    // Checks that the key's action is in effect as after `times` actions;
+    // `start` is the still picture of play before the first hold.
+    std::function<void(GameTest&, int times, const Picture& start)> check;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldKey& k) { return out << k.key; }
+
+class KeyHeld : public GameTest, public testing::WithParamInterface<HeldKey> {};
+
+TEST_P(KeyHeld, TwoSecondsTenTimesActsOnceEachTime) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    const Picture start = waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    for (int i = 1; i <= 10 && !HasFailure(); ++i) {
+        SCOPED_TRACE(testing::Message() << "hold " << i);
+        holdKey(GetParam().key, 2.0); // well past the server's key repeat delay
+        GetParam().check(*this, i, start);
+    }
+}
+
+// A screen that the key opens and closes: open after an odd number of
+// actions, and it stays as it is.
+auto togglesScreen(bool (*shown)(const Picture& now, const Picture& playing)) {
+    return [shown](GameTest& t, int times, const Picture& start) {
+        const bool open = times % 2 == 1;
+        const Picture now =
+            t.waitForPicture("after hold", [&](const Picture& p) { return shown(p, start) == open; });
+        EXPECT_TRUE(t.staysLike(now, now.whole(), 1.0)) << "the key acted again after its release";
+    };
+}
+
+bool inventoryOpen(const Picture& p, const Picture&) { return inventoryShownIn(p); }
+
+// Fly mode, on after an odd number of actions: flying, Space lifts the player
+// for good; walking, the player comes back down to the floor.
+void checkFlying(GameTest& t, int times, const Picture& start) {
+    const int ground = horizonRow(start);
+    if (times % 2 == 1) {
+        const Picture before = t.waitForStill("before rising");
+        t.xdotool({"keydown", "space"});
+        t.waitForChange("rising", before, before.whole());
+        t.xdotool({"keyup", "space"});
+        EXPECT_GT(horizonRow(t.waitForStill("risen")), ground + 3) << "not flying: the player did not stay up";
+    } else {
+        EXPECT_NEAR(horizonRow(t.waitForStill("fallen")), ground, 1) << "still flying: the player stayed up";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyHeld,
+                         testing::Values(HeldKey{"e", togglesScreen(inventoryOpen)},
+                                         HeldKey{"Escape", togglesScreen(menuShownIn)},
+                                         HeldKey{"q", checkFlying}),
+                         [](const testing::TestParamInfo<HeldKey>& p) { return std::string(p.param.key); });
+
+using ControlJourney = GameTest;
+
+TEST_F(ControlJourney, AKeyReleasedWhileAnotherWindowHasTheKeyboardIsReleased) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    const XWindow other = openOtherWindow();
+
+    // W held: the player walks.
+    const Picture standing = shot("standing");
+    xdotool({"keydown", "w"});
+    waitForChange("walking", standing, standing.whole());
+    // The keyboard goes to the other window, and W is released there.
+    focusWindow(other);
+    xdotool({"keyup", "w"});
+    const Picture stopped = waitForStill("stopped");
+    // Back to the game: the player stands still on the floor, near the start.
+    focusWindow(window);
+    EXPECT_TRUE(staysLike(stopped, stopped.whole(), 1.5)) << "the player walks on by itself";
+    EXPECT_NEAR(horizonRow(stopped), horizonRow(standing), 1) << "the player left the floor";
+}
+
+TEST_F(ControlJourney, TheCrosshairIsCentredOnTheWindowCentre) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    ASSERT_NO_FATAL_FAILURE(look(0, -100, 10)); // up into the sky: the "+" alone is dark
+    const Picture sky = waitForStill("sky");
+    const Rect around{370, 270, 60, 60};
+    double sumX = 0, sumY = 0;
+    int dark = 0;
+    for (int y = around.y; y < around.y + around.height; ++y)
+        for (int x = around.x; x < around.x + around.width; ++x)
+            if (!isSky(sky.at(x, y))) {
+                sumX += x + 0.5; // pixel centres
+                sumY += y + 0.5;
+                ++dark;
+            }
+    ASSERT_GT(dark, 10) << "no crosshair";
+    EXPECT_EQ(dark, sky.count(sky.whole(), [](const Rgb& c) { return !isSky(c); })) << "more than the crosshair";
+    // The window centre, where the view's ray starts, is (400, 300) from the top too.
+    EXPECT_NEAR(sumX / dark, 400, 0.75);
+    EXPECT_NEAR(sumY / dark, 300, 0.75);
+}
+
+TEST_F(ControlJourney, AStartInsideAColumnOfBlocksStandsOnTopOfIt) {
+    // Cells (64, 0..20, 64): the start point (64, 16, 64) lies inside.
+    ASSERT_NO_FATAL_FAILURE(saveWorld(mapPath(), [](World& world) {
+        for (int y = 1; y <= 20; ++y)
+            world.setBlock(64, y, 64, cobblestone);
+    }));
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    const Picture still = waitForStill("on top");
+    // The eye 1.5 above y = 21: the floor's far edge, 64 ahead and 21.5 below,
+    // lies about 175 rows below the centre (standing inside, at y = 16, 155).
+    const int horizon = horizonRow(still);
+    EXPECT_NEAR(horizon, 300 + 300 / std::tan(30 * degree) * 21.5 / 64, 4);
+    // And the player is free: W walks off the column and down to the floor.
+    xdotool({"keydown", "w"});
+    waitForPicture("down", [&](const Picture& p) { return horizonRow(p) < 340; });
+    xdotool({"keyup", "w"});
+}
+
+} // namespace
+} // namespace e2e

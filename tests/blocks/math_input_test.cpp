@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,64 @@ TEST(MouseTest, StartsInScreenMode) {
     EXPECT_EQ(mouse.warpsInFlight, 0);
     EXPECT_TRUE(mouse.firstMove);
     EXPECT_TRUE(mouse.uiMode);
+}
+
+TEST(MouseTest, TravelCountsEveryEventOnceAndNotTheWarpsOwn) {
+    // Pointer positions as the motion events report them, with the warps the
+    // game makes to home (400, 300) in between, and the travel each reports.
+    struct Event {
+        int x, y;
+        bool warpAfter; // the game warps home after this event
+        int dx, dy;
+    };
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+    } cases[] = {
+        {"first motion only records", {{700, 100, true, 0, 0}, {400, 300, false, 0, 0}, {404, 300, false, 4, 0}}},
+        {"events queued ahead of the warp's own",
+         {{400, 300, false, 0, 0}, {404, 300, true, 4, 0}, {408, 300, false, 4, 0}, {412, 300, false, 4, 0},
+          {400, 300, false, 0, 0}, {404, 300, false, 4, 0}}},
+        {"motion after the warp, before its event",
+         {{400, 300, false, 0, 0}, {390, 310, true, -10, 10}, {380, 320, false, -10, 10}, {400, 300, false, 0, 0},
+          {400, 295, false, 0, -5}}},
+        {"the pointer comes back home on its own",
+         {{400, 300, false, 0, 0}, {410, 300, false, 10, 0}, {400, 300, false, -10, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mouse mouse;
+        mouse.uiMode = false;
+        int turnedX = 0, turnedY = 0, expectedX = 0, expectedY = 0;
+        for (const Event& e : c.events) {
+            const PointerTravel t = mouse.motionTo(e.x, e.y);
+            EXPECT_EQ(t.dx, e.dx) << e.x << "," << e.y;
+            EXPECT_EQ(t.dy, e.dy) << e.x << "," << e.y;
+            turnedX += t.dx;
+            turnedY += t.dy;
+            expectedX += e.dx;
+            expectedY += e.dy;
+            if (e.warpAfter)
+                mouse.warped(400, 300);
+        }
+        EXPECT_EQ(turnedX, expectedX);
+        EXPECT_EQ(turnedY, expectedY);
+        EXPECT_EQ(mouse.warpsInFlight, 0);
+    }
+}
+
+TEST(MouseTest, WarpsHomeWhenAwayAndNoWarpIsOnItsWay) {
+    Mouse mouse;
+    mouse.firstMove = false;
+    mouse.motionTo(400, 300);
+    EXPECT_FALSE(mouse.wantsWarp(400, 300, 100, 75)); // at home
+    mouse.motionTo(410, 300);
+    EXPECT_TRUE(mouse.wantsWarp(400, 300, 100, 75));
+    mouse.warped(400, 300);
+    mouse.motionTo(420, 300);
+    EXPECT_FALSE(mouse.wantsWarp(400, 300, 100, 75)); // one is on its way
+    mouse.motionTo(520, 300);
+    EXPECT_TRUE(mouse.wantsWarp(400, 300, 100, 75)); // strayed far: its event may never come
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Building as a player does it, checked in the saved map: breaking, placing
 // the block chosen in the inventory, walking, and loading the map again.
+#include <cmath>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
 
     // 60 steps a second of 0.075 each: 2 s take the player 9 blocks along -z
     // from z = 64, whatever the frame rate.
-    holdKey("w", 2.0);
+    const HoldTime held = holdKey("w", 2.0);
     waitForStill("stopped");
     clickAndSeeChange(1); // the floor block under the feet
 
@@ -73,8 +74,14 @@ TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
     EXPECT_EQ(broken.id, 0);
     EXPECT_EQ(broken.y, 0);
     EXPECT_EQ(broken.x, 64) << "walked sideways";
-    // Straight down from z = 55 the crosshair meets cell 54.
-    EXPECT_TRUE(broken.z >= 53 && broken.z <= 55) << "walked about " << 64 - broken.z << " blocks";
+    // 4.5 blocks a second for as long as W was held, give or take half a
+    // block for the frame the game may be drawing when each key event comes.
+    // Straight down from z = 55 the crosshair meets cell 54 or 55.
+    const double least = 4.5 * held.shortest - 0.5, most = 4.5 * held.longest + 0.5;
+    const int nearest = int(std::floor(64 - least)), farthest = int(std::floor(64 - most)) - 1;
+    EXPECT_TRUE(broken.z >= farthest && broken.z <= nearest)
+        << "walked about " << 64 - broken.z << " blocks, held for " << held.shortest << " to " << held.longest
+        << " s";
 }
 
 TEST_F(BuildJourney, RestartLoadsTheSavedWorldAndShowsItAgain) {

@@ -636,10 +636,16 @@ void GameTest::clickInPlace(int button) { xdotool({"click", std::to_string(butto
 
 void GameTest::tapKey(const std::string& key) { holdKey(key, 0.05); }
 
-void GameTest::holdKey(const std::string& key, double seconds) {
+GameTest::HoldTime GameTest::holdKey(const std::string& key, double seconds) {
+    const auto beforeDown = Clock::now();
     xdotool({"keydown", key});
+    const auto down = Clock::now();
     pause(seconds);
+    const auto beforeUp = Clock::now();
     xdotool({"keyup", key});
+    const auto up = Clock::now();
+    return {std::chrono::duration<double>(beforeUp - down).count(),
+            std::chrono::duration<double>(up - beforeDown).count()};
 }
 
 bool GameTest::lookStep(int dx, int dy, double seconds) {

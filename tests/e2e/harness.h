@@ -206,7 +206,12 @@ public:
     void clickGL(int x, int y) { clickAt(x, windowHeight - y); } // bottom-left origin
     void clickInPlace(int button);        // where the pointer is (the crosshair while playing)
     void tapKey(const std::string& key);
-    void holdKey(const std::string& key, double seconds);
+    // How long a key was held at least and at most, as far as can be told
+    // from outside: starting xdotool takes a while on a busy machine.
+    struct HoldTime {
+        double shortest = 0, longest = 0;
+    };
+    HoldTime holdKey(const std::string& key, double seconds);
 
     // Mouse look. The game warps the pointer back to the centre after every
     // motion it turns the view by, so each step waits for that warp: no motion

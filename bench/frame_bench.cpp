@@ -173,7 +173,7 @@ void place(const View& view) {
     player.angle = view.angle;
 }
 
-void setCulling(bool on) { world->cullUnseenChunks = world->cullBackFaces = on; }
+void setCulling(bool on) { world->cullUnseenChunks = world->cullBackFaces = world->cullOccluded = on; }
 
 void registerDenseAgainstFlat(World& flat) {
     World* const dense = world;
@@ -186,9 +186,11 @@ void registerDenseAgainstFlat(World& flat) {
             World* drawn;
             View from;
             bool culled;
-        } runs[] = {{"dense", dense, view, true},
-                    {"dense_unculled", dense, view, false},
-                    {"flat", &flat, onFlatGround, true}};
+            bool hidingBehindFaces; // with `culled`: also leaving out what the faces drawn hide
+        } runs[] = {{"dense", dense, view, true, true},
+                    {"dense_without_hiding", dense, view, true, false},
+                    {"dense_unculled", dense, view, false, false},
+                    {"flat", &flat, onFlatGround, true, true}};
         for (const auto& run : runs)
             benchmark::RegisterBenchmark(
                 (std::string("view/") + view.name + "/" + run.name).c_str(),
@@ -200,6 +202,7 @@ void registerDenseAgainstFlat(World& flat) {
                     finishFrame();
                     const int inView = world->drawn.faces;
                     setCulling(run.culled);
+                    world->cullOccluded = run.hidingBehindFaces;
                     for (auto _ : state) {
                         display();
                         finishFrame();

@@ -185,9 +185,11 @@ BENCHMARK(BM_BuildQuadsAllChunks_Flat)->Unit(benchmark::kMillisecond);
 void BM_BuildQuadsAllChunks_Terrain(benchmark::State& state) { buildAll(state, terrainWorld()); }
 BENCHMARK(BM_BuildQuadsAllChunks_Terrain)->Unit(benchmark::kMillisecond);
 
-// One block broken and placed again in the terrain, then the quads and the
-// side links of every chunk that the edit marked: 1 (inside a chunk), 2 (on a
-// face), 3 (on an edge) or 4 (on a corner) chunks.
+// One block broken and placed again in the terrain, then the quads, their
+// groups and occluders, and the side links of every chunk that the edit
+// marked: 1 (inside a chunk), 2 (on a face), 3 (on an edge) or 4 (on a
+// corner) chunks; an edge or a corner cell also has the occluders of the
+// chunks diagonally across redone.
 void BM_EditThenRebuildDirtyChunks(benchmark::State& state) {
     static const int cells[5][3] = {{}, {40, 40, 40}, {48, 40, 40}, {48, 47, 40}, {47, 47, 47}};
     const int* cell = cells[state.range(0)];
@@ -206,10 +208,13 @@ void BM_EditThenRebuildDirtyChunks(benchmark::State& state) {
             for (int cy = 0; cy < chunksPerAxis; ++cy)
                 for (int cz = 0; cz < chunksPerAxis; ++cz) {
                     Chunk& chunk = world.chunkAt(cx, cy, cz);
+                    if (chunk.occludersStale && !chunk.dirty)
+                        chunk.refreshOccluders(world);
                     if (!chunk.dirty)
                         continue;
                     quads.clear();
                     chunk.buildQuads(world, quads);
+                    chunk.groupQuads(world, quads);
                     chunk.links = linkSides(chunk.sightBlockers(world));
                     chunk.dirty = false;
                     ++rebuilt;
@@ -232,6 +237,23 @@ void BM_LinkSidesAllChunks_Terrain(benchmark::State& state) {
                     benchmark::DoNotOptimize(linkSides(world.chunkAt(cx, cy, cz).sightBlockers(world)));
 }
 BENCHMARK(BM_LinkSidesAllChunks_Terrain)->Unit(benchmark::kMillisecond);
+
+// The face groups and occluders of all 512 chunks of the dense world, from
+// their quads, as every rebuild works them out.
+void BM_GroupQuadsAllChunks_Terrain(benchmark::State& state) {
+    World& world = terrainWorld();
+    std::vector<Quad> quads[chunksPerAxis][chunksPerAxis][chunksPerAxis];
+    for (int cx = 0; cx < chunksPerAxis; ++cx)
+        for (int cy = 0; cy < chunksPerAxis; ++cy)
+            for (int cz = 0; cz < chunksPerAxis; ++cz)
+                world.chunkAt(cx, cy, cz).buildQuads(world, quads[cx][cy][cz]);
+    for (auto _ : state)
+        for (int cx = 0; cx < chunksPerAxis; ++cx)
+            for (int cy = 0; cy < chunksPerAxis; ++cy)
+                for (int cz = 0; cz < chunksPerAxis; ++cz)
+                    world.chunkAt(cx, cy, cz).groupQuads(world, quads[cx][cy][cz]);
+}
+BENCHMARK(BM_GroupQuadsAllChunks_Terrain)->Unit(benchmark::kMillisecond);
 
 // --- Targeting and the player ---------------------------------------------
 

@@ -6,6 +6,7 @@
 struct Box {
     Vector min, max; // not checked or sorted: callers keep min <= max
 
+    Box() = default; // the point at the origin
     Box(Vector min_, Vector max_) : min(min_), max(max_) {}
 
     Box move(float dx, float dy, float dz) const {

@@ -12,6 +12,7 @@ struct Vector {
     Vector unit() const;
     Vector operator*(float s) const { return {x * s, y * s, z * s}; }
     Vector operator+(const Vector& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    Vector operator-(const Vector& v) const { return {x - v.x, y - v.y, z - v.z}; }
 };
 
 // Single-precision pi and its multiples, as mouse look and walking use them.

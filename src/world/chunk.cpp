@@ -1,5 +1,8 @@
 #include "world/chunk.h"
 
+#include <array>
+#include <cmath>
+
 #include <GL/gl.h>
 
 #include "world/world.h"
@@ -80,47 +83,121 @@ SightBlockers Chunk::sightBlockers(const World& world) const {
     return blockers;
 }
 
+namespace {
+
+// The world cell whose face a quad is: its lowest corner, one back along a positive facing.
+std::array<int, 3> cellOf(const Quad& quad) {
+    float low[3] = {quad.corners[0].x, quad.corners[0].y, quad.corners[0].z};
+    for (const QuadVertex& v : quad.corners)
+        low[0] = std::fmin(low[0], v.x), low[1] = std::fmin(low[1], v.y), low[2] = std::fmin(low[2], v.z);
+    std::array<int, 3> cell = {int(low[0]), int(low[1]), int(low[2])};
+    if (quad.facing == PosX || quad.facing == PosY || quad.facing == PosZ)
+        cell[quad.facing == PosX ? 0 : quad.facing == PosY ? 1 : 2] -= 1;
+    return cell;
+}
+
+} // namespace
+
+namespace {
+
+// Counts the quad in and grows the bounds around it.
+void include(FaceGroup& group, const Quad& quad) {
+    Box& b = group.bounds;
+    for (const QuadVertex& v : quad.corners) {
+        const Vector p(v.x, v.y, v.z);
+        if (group.quads == 0 && &v == quad.corners)
+            b = Box(p, p);
+        b.min = Vector(std::fmin(b.min.x, p.x), std::fmin(b.min.y, p.y), std::fmin(b.min.z, p.z));
+        b.max = Vector(std::fmax(b.max.x, p.x), std::fmax(b.max.y, p.y), std::fmax(b.max.z, p.z));
+    }
+    ++group.quads;
+}
+
+} // namespace
+
+int Chunk::groupOfQuad(const Quad& quad) const {
+    const std::array<int, 3> cell = cellOf(quad);
+    const int origin[3] = {chunkX * chunkSize, chunkY * chunkSize, chunkZ * chunkSize};
+    int part = 0;
+    for (int a = 0; a < 3; ++a)
+        part = part * 2 + (cell[a] - origin[a] >= partSize ? 1 : 0);
+    const int axis = quad.facing == PosX || quad.facing == NegX ? 0 : quad.facing == PosY || quad.facing == NegY ? 1 : 2;
+    return groupOf(part, quad.facing, (cell[axis] - origin[axis]) % partSize);
+}
+
+void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
+    // Every face drawn hides what lies behind it in the depth buffer.
+    std::vector<std::array<int, 3>> faceCells[groupCount];
+    for (FaceGroup& g : groups)
+        g = FaceGroup();
+    for (FaceGroup& p : parts)
+        p = FaceGroup();
+    for (const Quad& quad : quads) {
+        const int g = groupOfQuad(quad);
+        include(groups[g], quad);
+        include(parts[g / (sideCount * partSize)], quad);
+        faceCells[g].push_back(cellOf(quad));
+    }
+    auto look = [&](int x, int y, int z) {
+        const Block& block = world.registry.get(world.getBlock(x, y, z));
+        return CellLook{block.visible, block.opaque};
+    };
+    for (int g = 0; g < groupCount; ++g)
+        groups[g].occluders = mergeFaces(Side(g / partSize % sideCount), std::move(faceCells[g]), look);
+}
+
 void Chunk::updateDisplayList(const World& world, unsigned atlas) {
     static std::vector<Quad> quads; // reused: rebuilds happen one at a time on the GL thread
     quads.clear();
     buildQuads(world, quads);
+    groupQuads(world, quads);
 
     if (displayList == 0) {
-        displayList = glGenLists(sideCount);
-        releaseDisplayList = [](unsigned first) { glDeleteLists(first, sideCount); };
+        displayList = glGenLists(groupCount);
+        releaseDisplayList = [](unsigned first) { glDeleteLists(first, groupCount); };
     }
-    // Each side's list keeps its faces in the order they were built.
-    for (int side = 0; side < sideCount; ++side) {
-        glNewList(displayList + unsigned(side), GL_COMPILE);
+    // Each group's list keeps its faces in the order they were built.
+    static std::vector<const Quad*> byGroup[groupCount];
+    for (auto& list : byGroup)
+        list.clear();
+    for (const Quad& quad : quads)
+        byGroup[groupOfQuad(quad)].push_back(&quad);
+    // Lists of groups left without faces keep what they held: they are never called.
+    for (int g = 0; g < groupCount; ++g) {
+        if (byGroup[g].empty())
+            continue;
+        glNewList(displayList + unsigned(g), GL_COMPILE);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glColor3f(1, 1, 1);
         glBegin(GL_QUADS);
-        int count = 0;
-        for (const Quad& quad : quads) {
-            if (quad.facing != side)
-                continue;
-            ++count;
-            for (const QuadVertex& v : quad.corners) {
+        for (const Quad* quad : byGroup[g])
+            for (const QuadVertex& v : quad->corners) {
                 glTexCoord2f(v.u, v.v);
                 glVertex3f(v.x, v.y, v.z);
             }
-        }
         glEnd();
         glEndList();
-        sideQuads[side] = count;
     }
     quadCount = int(quads.size());
     links = linkSides(sightBlockers(world));
     dirty = false;
+    occludersStale = false;
 }
 
-void Chunk::display() const { displaySides((1u << sideCount) - 1); }
+void Chunk::refreshOccluders(const World& world) {
+    std::vector<Quad> quads;
+    buildQuads(world, quads);
+    groupQuads(world, quads);
+    occludersStale = false;
+}
 
-void Chunk::displaySides(unsigned sides) const {
-    if (displayList == 0)
-        return;
-    for (int side = 0; side < sideCount; ++side)
-        if ((sides >> side & 1u) && sideQuads[side] > 0)
-            glCallList(displayList + unsigned(side));
+void Chunk::display() const {
+    for (int g = 0; g < groupCount; ++g)
+        displayGroup(g);
+}
+
+void Chunk::displayGroup(int g) const {
+    if (displayList != 0 && groups[g].quads > 0)
+        glCallList(displayList + unsigned(g));
 }

@@ -5,6 +5,7 @@
 
 #include "math/box.h"
 #include "world/grid.h"
+#include "world/occlusion.h"
 #include "world/visibility.h"
 
 struct World;
@@ -19,18 +20,36 @@ struct Quad {
     Side facing; // the direction the face looks in
 };
 
+// A chunk draws its faces in groups: those of one eighth of the chunk (a
+// part of 8 x 8 x 8 cells) that look one way and lie in one plane, so that
+// faces turned away from the eye, or hidden behind faces drawn before them
+// (the bed of a lake behind its surface, say), are left out a group at a time.
+constexpr int partSize = chunkSize / 2;
+constexpr int partsPerChunk = 8; // part p holds local cells with x / 8, y / 8, z / 8 = p >> 2, p >> 1 & 1, p & 1
+constexpr int groupCount = partsPerChunk * sideCount * partSize;
+// `layer` is the faces' cell along the facing's axis, counted within the part.
+constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * partSize + layer; }
+
+struct FaceGroup {
+    int quads = 0;
+    Box bounds;                      // around its faces, flat along the facing's axis
+    std::vector<Occluder> occluders; // its faces of opaque blocks, merged into rectangles
+};
+
 struct Chunk {
     int blocks[cellsPerChunk] = {}; // block IDs, see cellIndex
-    // 0 until the first rebuild; then the first of sideCount consecutive
-    // lists, list displayList + s holding the faces that look toward side s.
+    // 0 until the first rebuild; then the first of groupCount consecutive
+    // lists, list displayList + g holding the faces of group g.
     unsigned displayList = 0;
     // Set with the lists by the drawing code, so that a world that is never
     // drawn (a tool's) needs no GL at all.
     void (*releaseDisplayList)(unsigned) = nullptr;
     bool dirty = true;             // the lists must be rebuilt before the next draw
-    int quadCount = 0;             // quads in the lists as last built
-    int sideQuads[sideCount] = {}; // of which looking toward each side
-    SideLinks links;               // the sides that open onto one another, as last built
+    bool occludersStale = false;   // a cell diagonally across an edge changed: redo the occluders
+    int quadCount = 0;            // quads in the lists as last built
+    FaceGroup groups[groupCount]; // the lists' groups as last built
+    FaceGroup parts[partsPerChunk]; // each part's faces together: counts and bounds, no occluders
+    SideLinks links;              // the sides that open onto one another, as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 
     Chunk() = default;
@@ -49,17 +68,31 @@ struct Chunk {
     // Pure: no GL. Appends to `quads`.
     void buildQuads(const World& world, std::vector<Quad>& quads) const;
 
+    // Sorts the world's quads of this chunk (as buildQuads gives them) into
+    // `groups`: their counts, bounds and occluders. Pure: no GL.
+    void groupQuads(const World& world, const std::vector<Quad>& quads);
+    // The group a quad belongs to: its cell's part and layer and the way it looks.
+    int groupOfQuad(const Quad& quad) const;
+
     // The chunk's cells that block sight: those of opaque types.
     SightBlockers sightBlockers(const World& world) const;
 
     // Recompiles the lists and the side links from the world's current
     // contents and clears `dirty`. Needs a current GL context.
     void updateDisplayList(const World& world, unsigned atlas);
-    // Calls every side's list.
+    // Works out the groups' occluders again from the world's current
+    // contents, the lists as they are. No GL.
+    void refreshOccluders(const World& world);
+    // Calls every group's list.
     void display() const;
-    // Calls the lists of the sides in `sides` (bit s for side s) that hold faces.
-    void displaySides(unsigned sides) const;
+    // Calls group g's list, if it holds faces.
+    void displayGroup(int g) const;
 
     // The chunk's cube in world units.
     Box bounds() const { return Box::cell(chunkX, chunkY, chunkZ).scaled(float(chunkSize)); }
+    // The cube of one part, in world units.
+    Box partBounds(int part) const {
+        return Box::cell(chunkX * 2 + (part >> 2), chunkY * 2 + (part >> 1 & 1), chunkZ * 2 + (part & 1))
+            .scaled(float(partSize));
+    }
 };

@@ -61,8 +61,8 @@ bool Frustum::apex(Vector& eye) const {
     return true;
 }
 
-Frustum currentFrustum() {
-    float projection[16], modelview[16], clip[16];
+void currentClipMatrix(float clip[16]) {
+    float projection[16], modelview[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     for (int col = 0; col < 4; ++col)
@@ -72,5 +72,10 @@ Frustum currentFrustum() {
                 sum += projection[4 * k + row] * modelview[4 * col + k];
             clip[4 * col + row] = sum;
         }
+}
+
+Frustum currentFrustum() {
+    float clip[16];
+    currentClipMatrix(clip);
     return Frustum::fromClipMatrix(clip);
 }

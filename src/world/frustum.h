@@ -17,5 +17,7 @@ struct Frustum {
     bool apex(Vector& eye) const;
 };
 
-// The clip matrix of the current GL projection and model-view matrices. Needs GL.
+// The clip matrix (column-major) of the current GL projection and model-view matrices. Needs GL.
+void currentClipMatrix(float clip[16]);
+// The view volume of that matrix. Needs GL.
 Frustum currentFrustum();

@@ -35,6 +35,19 @@ void World::setBlock(int x, int y, int z, int id) {
     if (ly == last && cy < lastChunk) chunkAt(cx, cy + 1, cz).dirty = true;
     if (lz == 0 && cz > 0) chunkAt(cx, cy, cz - 1).dirty = true;
     if (lz == last && cz < lastChunk) chunkAt(cx, cy, cz + 1).dirty = true;
+
+    // How the faces of a chunk join (world/occlusion.h) also depends on the
+    // cells diagonally across the chunk's edges: those chunks redo just that.
+    const int step[3] = {lx == 0 && cx > 0 ? -1 : lx == last && cx < lastChunk ? 1 : 0,
+                         ly == 0 && cy > 0 ? -1 : ly == last && cy < lastChunk ? 1 : 0,
+                         lz == 0 && cz > 0 ? -1 : lz == last && cz < lastChunk ? 1 : 0};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            if (step[a] != 0 && step[b] != 0) {
+                int c[3] = {cx, cy, cz};
+                c[a] += step[a], c[b] += step[b];
+                chunkAt(c[0], c[1], c[2]).occludersStale = true;
+            }
 }
 
 void World::generateFlatWorld() {

@@ -1,13 +1,50 @@
 // Drawing the world; storing its cells needs no GL and lives in storage.cpp.
 #include "world/world.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
+
+#include <GL/gl.h>
 
 #include "world/frustum.h"
 #include "world/visibility.h"
 
 World::World(int& slot, unsigned int& atlas) : World(BlockRegistry(slot, atlas)) {}
+
+namespace {
+
+// A chunk's parts by their centres' distance from the eye, nearest first
+// (ties in part order); in part order without an eye.
+void partsNearestFirst(const Chunk& chunk, const Vector* eye, int (&parts)[partsPerChunk]) {
+    float distance[partsPerChunk] = {};
+    for (int p = 0; p < partsPerChunk; ++p) {
+        parts[p] = p;
+        if (eye) {
+            const Vector d = chunk.partBounds(p).center() - *eye;
+            distance[p] = d.x * d.x + d.y * d.y + d.z * d.z;
+        }
+    }
+    std::stable_sort(parts, parts + partsPerChunk, [&](int a, int b) { return distance[a] < distance[b]; });
+}
+
+// Whether the eye may see a group's faces from the front: they all lie in
+// one plane. Faces seen edge-on still count, as the rasteriser may let them
+// cover a pixel, and the eye (worked out from the camera's matrices) may be
+// a rounding error off the plane it stands in.
+bool facesEye(const FaceGroup& group, Side facing, const Vector& eye) {
+    constexpr float edgeOn = 0.01f;
+    switch (facing) {
+    case PosY: return eye.y > group.bounds.min.y - edgeOn;
+    case NegY: return eye.y < group.bounds.min.y + edgeOn;
+    case PosZ: return eye.z > group.bounds.min.z - edgeOn;
+    case NegZ: return eye.z < group.bounds.min.z + edgeOn;
+    case PosX: return eye.x > group.bounds.min.x - edgeOn;
+    default: return eye.x < group.bounds.min.x + edgeOn;
+    }
+}
+
+} // namespace
 
 void World::display(unsigned atlas) {
     for (auto& plane : chunks)
@@ -15,15 +52,20 @@ void World::display(unsigned atlas) {
             for (auto& chunk : row)
                 if (chunk->dirty)
                     chunk->updateDisplayList(*this, atlas);
+                else if (chunk->occludersStale)
+                    chunk->refreshOccluders(*this);
     drawn.chunks.clear();
     drawn.faces = 0;
-    const Frustum view = currentFrustum();
+    float clip[16];
+    currentClipMatrix(clip);
+    const Frustum view = Frustum::fromClipMatrix(clip);
     Vector eye;
     const bool perspective = view.apex(eye);
     // Inside or against a block, lines of sight start among blocks and can
     // pass through them to the backs of faces: then everything in view is drawn.
     const bool open = perspective && !blocksNear(eye, nearReach);
     const bool backFaces = !(open && cullBackFaces);
+    const bool hideOccluded = open && cullOccluded;
     if (open && cullUnseenChunks) {
         ChunkLinks links;
         for (const auto& plane : chunks)
@@ -39,30 +81,54 @@ void World::display(unsigned atlas) {
                     if (view.mayContain(chunk->bounds()))
                         seen.push_back({chunk->chunkX, chunk->chunkY, chunk->chunkZ});
     }
-    // Culled or not, the chunks come nearest first and the faces turned
-    // toward the eye before all the others, so a culled frame draws a part
-    // of the very sequence that the whole frame draws: where two faces meet
-    // at one depth the one drawn first stays, the same one both ways.
+    if (hideOccluded) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        occlusion.begin(eye, clip, viewport[2], viewport[3]);
+    }
+    // Culled or not, the chunks come nearest first, their parts nearest
+    // first, and the faces turned toward the eye before all the others, so a
+    // culled frame draws a part of the very sequence that the whole frame
+    // draws: where two faces meet at one depth the one drawn first stays,
+    // the same one both ways.
     if (perspective)
         sortNearestFirst(eye, seen);
-    constexpr unsigned everySide = (1u << sideCount) - 1;
     std::bitset<chunkCount> counted;
     for (int pass = 0; pass < (backFaces ? 2 : 1); ++pass)
         for (const ChunkCoords& c : seen) {
             const Chunk& chunk = chunkAt(c);
-            const unsigned facing = perspective ? sidesFacing(chunk.bounds(), eye) : everySide;
-            const unsigned sides = pass == 0 ? facing : everySide & ~facing;
-            int faces = 0;
-            for (int s = 0; s < sideCount; ++s)
-                faces += (sides >> s & 1u) ? chunk.sideQuads[s] : 0;
-            if (faces == 0)
+            if (chunk.quadCount == 0)
                 continue;
-            chunk.displaySides(sides);
-            if (!counted[chunkNumber(c.x, c.y, c.z)]) {
-                counted.set(chunkNumber(c.x, c.y, c.z));
-                drawn.chunks.push_back(c);
+            int parts[partsPerChunk];
+            partsNearestFirst(chunk, perspective ? &eye : nullptr, parts);
+            for (int part : parts) {
+                // A part wholly behind what is drawn needs no look at its groups.
+                if (chunk.parts[part].quads == 0 || (hideOccluded && occlusion.hides(chunk.parts[part].bounds)))
+                    continue;
+                for (int s = 0; s < sideCount; ++s)
+                    for (int step = 0; step < partSize; ++step) {
+                        // Of faces looking toward +y, say, the highest come first.
+                        const bool plus = s == PosX || s == PosY || s == PosZ;
+                        const int layer = plus ? partSize - 1 - step : step;
+                        const FaceGroup& group = chunk.groups[groupOf(part, s, layer)];
+                        if (group.quads == 0)
+                            continue;
+                        const bool front = !perspective || facesEye(group, Side(s), eye);
+                        if (front != (pass == 0))
+                            continue;
+                        if (hideOccluded && occlusion.hides(group.bounds))
+                            continue;
+                        chunk.displayGroup(groupOf(part, s, layer));
+                        if (hideOccluded && pass == 0)
+                            for (const Occluder& occluder : group.occluders)
+                                occlusion.add(occluder);
+                        if (!counted[chunkNumber(c.x, c.y, c.z)]) {
+                            counted.set(chunkNumber(c.x, c.y, c.z));
+                            drawn.chunks.push_back(c);
+                        }
+                        drawn.faces += group.quads;
+                    }
             }
-            drawn.faces += faces;
         }
 }
 

@@ -10,6 +10,7 @@
 #include "world/chunk.h"
 #include "world/grid.h"
 #include "world/map_file.h"
+#include "world/occlusion.h"
 
 struct World {
     int sizeX = worldSize, sizeY = worldSize, sizeZ = worldSize;
@@ -26,6 +27,9 @@ struct World {
     // where the rasteriser let such a face, seen edge-on from behind, cover
     // the pixel in front of the face that lies there.
     bool cullBackFaces = true;
+    // Whether drawing leaves out groups of faces that lie behind the opaque
+    // faces already drawn, wherever they would show. The picture is the same.
+    bool cullOccluded = true;
     // What the last display() called: the chunks in drawing order and their faces.
     struct Drawn {
         std::vector<ChunkCoords> chunks;
@@ -51,8 +55,9 @@ struct World {
     // Rebuilds every dirty chunk's lists, then draws what may be seen through
     // the current GL matrices. With a perspective camera whose eye is in the
     // open: the chunks that a line of sight can reach, nearest first, and of
-    // each only the faces turned toward the eye (each as its switch above
-    // says). Otherwise every chunk with faces in the view volume, whole.
+    // each only the groups of faces turned toward the eye and not hidden
+    // behind faces drawn before them (each as its switch above says).
+    // Otherwise every chunk with faces in the view volume, whole.
     void display(unsigned atlas);
     // Whether a cell within `reach` of p (on each axis) holds a block that is
     // drawn or blocks sight.
@@ -85,6 +90,7 @@ struct World {
 
 private:
     std::vector<ChunkCoords> seen; // the last search's chunks, kept for its storage
+    OcclusionPicture occlusion;    // kept for its storage
 };
 
 // The cell shown by pixel (px, py) of the map file: the picture is 16 x 8

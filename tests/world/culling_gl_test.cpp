@@ -50,12 +50,14 @@ protected:
     void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
     // One frame's 3D pass as the game draws it, from an eye at `eye`.
-    static Picture draw(World& world, Vector eye, Angle view, bool unseenChunks, bool backFaces) {
+    static Picture draw(World& world, Vector eye, Angle view, bool unseenChunks, bool backFaces,
+                        bool occluded) {
         Player player;
         player.position = Vector(eye.x, eye.y - 1.5f, eye.z);
         player.angle = view;
         world.cullUnseenChunks = unseenChunks;
         world.cullBackFaces = backFaces;
+        world.cullOccluded = occluded;
         glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         loadWorldProjection();
@@ -177,7 +179,7 @@ TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutIt) {
         {"straight down from high up", {40.5f, 120, 90.5f}, straightDown, 0.3f, true},
         {"world's low corner", {0.2f, ground(0, 0) + 1.5f, 0.2f}, -0.2f, 2.4f, true},
         // Only the eye's own chunk in view, every face of it turned toward the eye.
-        {"world's high corner, outward", {127.8f, ground(127, 127) + 1.5f, 127.8f}, -0.3f, 2.4f, false},
+        {"world's high corner, outward", {127.8f, ground(127, 127) + 1.5f, 127.8f}, -0.3f, 2.4f, true},
         {"world's edge, along it", {0.3f, ground(0, 64) + 3, 64.5f}, -0.2f, 0, true},
         {"outside, beside the world", {-20, 70, 64}, -0.3f, 1.57f, true},
         {"outside, off a corner", {150, 90, 150}, -0.4f, -0.785f, true},
@@ -190,12 +192,15 @@ TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutIt) {
     for (const View& v : views) {
         SCOPED_TRACE(v.where);
         const Angle angle(v.pitch, v.yaw);
-        const Picture whole = draw(world, v.eye, angle, false, false);
-        const Picture reached = draw(world, v.eye, angle, true, false);
-        const Picture facing = draw(world, v.eye, angle, false, true);
-        const Picture culled = draw(world, v.eye, angle, true, true);
-        // Leaving out the chunks that no line of sight reaches changes nothing.
+        const Picture whole = draw(world, v.eye, angle, false, false, false);
+        const Picture reached = draw(world, v.eye, angle, true, false, false);
+        const Picture unhidden = draw(world, v.eye, angle, false, false, true);
+        const Picture facing = draw(world, v.eye, angle, false, true, false);
+        const Picture culled = draw(world, v.eye, angle, true, true, true);
+        // Leaving out the chunks that no line of sight reaches, and the
+        // faces behind those drawn before them, changes nothing.
         EXPECT_EQ(differingPixels(reached, whole), 0);
+        EXPECT_EQ(differingPixels(unhidden, whole), 0);
         EXPECT_EQ(differingPixels(culled, facing), 0);
         // Leaving out the faces turned away changes only pixels on the
         // outlines of blocks where such a face, seen edge-on, lay in front
@@ -213,12 +218,13 @@ TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutIt) {
         EXPECT_GT(whole.faces, 0);
         if (v.leavesOut) {
             EXPECT_LE(reached.faces, whole.faces);
+            EXPECT_LE(unhidden.faces, whole.faces);
             EXPECT_LT(facing.faces, whole.faces);
-            EXPECT_LE(culled.faces, std::min(reached.faces, facing.faces));
+            EXPECT_LE(culled.faces, std::min({reached.faces, unhidden.faces, facing.faces}));
         } else
             EXPECT_EQ(culled.faces, whole.faces);
     }
-    world.cullUnseenChunks = world.cullBackFaces = true;
+    world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;
 }
 
 TEST_F(Culling, OpeningAClosedCaveShowsItsChunkAndClosingItHidesIt) {
@@ -240,19 +246,19 @@ TEST_F(Culling, OpeningAClosedCaveShowsItsChunkAndClosingItHidesIt) {
     const Vector eye{70.5f, 60, 70.5f};
     const Angle down(straightDown, 0);
 
-    const Picture closed = draw(world, eye, down, true, true);
+    const Picture closed = draw(world, eye, down, true, true, true);
     EXPECT_FALSE(drawnChunk(closed, caveChunk));
-    EXPECT_EQ(differingPixels(closed, draw(world, eye, down, false, false)), 0);
+    EXPECT_EQ(differingPixels(closed, draw(world, eye, down, false, false, false)), 0);
 
     for (int y = 26; y < 48; ++y) // a shaft from the ground down into the cave
         world.setBlock(70, y, 70, 0);
-    const Picture open = draw(world, eye, down, true, true);
+    const Picture open = draw(world, eye, down, true, true, true);
     EXPECT_TRUE(drawnChunk(open, caveChunk));
-    EXPECT_EQ(differingPixels(open, draw(world, eye, down, false, false)), 0);
+    EXPECT_EQ(differingPixels(open, draw(world, eye, down, false, false, false)), 0);
     EXPECT_NE(differingPixels(open, closed), 0); // the shaft and the floor below it show
 
     world.setBlock(70, 47, 70, stone); // closed again at the top
-    const Picture reclosed = draw(world, eye, down, true, true);
+    const Picture reclosed = draw(world, eye, down, true, true, true);
     EXPECT_FALSE(drawnChunk(reclosed, caveChunk));
     EXPECT_EQ(differingPixels(reclosed, closed), 0);
 }

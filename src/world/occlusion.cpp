@@ -1,0 +1,347 @@
+#include "world/occlusion.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Closer than this (in view depth) the near plane may cut a face away, so
+// nothing there is recorded as covering, and no box reaching there is hidden.
+constexpr float nearestDepth = 0.2f;
+
+// How much further than an occluder a box must lie to count as behind it:
+// far more than the depth buffer can tell apart at the world's distances.
+float depthMargin(float depth) { return 0.01f + 0.001f * depth; }
+
+int axisOf(Side s) { return s == PosX || s == NegX ? 0 : s == PosY || s == NegY ? 1 : 2; }
+
+} // namespace
+
+namespace {
+
+// Fills in occluder.edges one unit edge at a time, from the face's cell on
+// the edge, the cell beyond it and the cell above that (toward the facing).
+void joinEdges(Occluder& occluder, int plane, const std::function<CellLook(int, int, int)>& look) {
+    const int axis = axisOf(occluder.facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const int up = occluder.facing == PosX || occluder.facing == PosY || occluder.facing == PosZ ? 1 : -1;
+    const float lo[3] = {occluder.area.min.x, occluder.area.min.y, occluder.area.min.z};
+    const float hi[3] = {occluder.area.max.x, occluder.area.max.y, occluder.area.max.z};
+    const int u0 = int(lo[u]), u1 = int(hi[u]) - 1, v0 = int(lo[v]), v1 = int(hi[v]) - 1;
+    const int outward[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}}; // in (u, v), edge by edge
+    for (int e = 0; e < 4; ++e) {
+        std::uint8_t joins = JoinedAlways | JoinedSeenFromBeyond | JoinedSeenFromWithin;
+        const int length = outward[e][0] != 0 ? v1 - v0 + 1 : u1 - u0 + 1;
+        for (int k = 0; k < length && joins != 0; ++k) {
+            int face[3];
+            face[axis] = plane;
+            face[u] = outward[e][0] > 0 ? u1 : outward[e][0] < 0 ? u0 : u0 + k;
+            face[v] = outward[e][1] > 0 ? v1 : outward[e][1] < 0 ? v0 : v0 + k;
+            int beyond[3] = {face[0], face[1], face[2]};
+            beyond[u] += outward[e][0], beyond[v] += outward[e][1];
+            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]};
+            aboveBeyond[axis] += up;
+            const CellLook next = look(beyond[0], beyond[1], beyond[2]);
+            const CellLook nextUp = look(aboveBeyond[0], aboveBeyond[1], aboveBeyond[2]);
+            // The cell above this face is open (the face is drawn), so a
+            // drawn block above the next cell shows its face rising from the edge.
+            const bool flat = next.drawn && !nextUp.opaque, away = !next.opaque, rising = nextUp.drawn;
+            if (!flat)
+                joins &= std::uint8_t(~JoinedAlways);
+            if (!flat && !away)
+                joins &= std::uint8_t(~JoinedSeenFromBeyond);
+            if (!flat && !rising)
+                joins &= std::uint8_t(~JoinedSeenFromWithin);
+        }
+        occluder.edges[e] = joins;
+    }
+}
+
+} // namespace
+
+std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> cells,
+                                 const std::function<CellLook(int, int, int)>& look) {
+    const int axis = axisOf(facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
+    // By plane, then row (v), then column (u).
+    std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+        if (a[axis] != b[axis])
+            return a[axis] < b[axis];
+        return a[v] != b[v] ? a[v] < b[v] : a[u] < b[u];
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    const int plus = facing == PosX || facing == PosY || facing == PosZ;
+    std::vector<Occluder> merged;
+    std::size_t first = 0;
+    while (first < cells.size()) {
+        std::size_t end = first;
+        while (end < cells.size() && cells[end][axis] == cells[first][axis])
+            ++end;
+        // One plane: a mask over the plane's bounding rectangle, taken greedily.
+        int u0 = cells[first][u], u1 = u0, v0 = cells[first][v], v1 = v0;
+        for (std::size_t i = first; i < end; ++i) {
+            u0 = std::min(u0, cells[i][u]), u1 = std::max(u1, cells[i][u]);
+            v0 = std::min(v0, cells[i][v]), v1 = std::max(v1, cells[i][v]);
+        }
+        const int w = u1 - u0 + 1, h = v1 - v0 + 1;
+        std::vector<char> open(std::size_t(w) * h, 0);
+        for (std::size_t i = first; i < end; ++i)
+            open[std::size_t(cells[i][v] - v0) * w + (cells[i][u] - u0)] = 1;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                if (!open[std::size_t(row) * w + col])
+                    continue;
+                int width = 1;
+                while (col + width < w && open[std::size_t(row) * w + col + width])
+                    ++width;
+                int height = 1;
+                auto rowFull = [&](int r) {
+                    for (int c = col; c < col + width; ++c)
+                        if (!open[std::size_t(r) * w + c])
+                            return false;
+                    return true;
+                };
+                while (row + height < h && rowFull(row + height))
+                    ++height;
+                for (int r = row; r < row + height; ++r)
+                    for (int c = col; c < col + width; ++c)
+                        open[std::size_t(r) * w + c] = 0;
+                float lo[3], hi[3];
+                lo[axis] = hi[axis] = float(cells[first][axis] + plus);
+                lo[u] = float(u0 + col), hi[u] = float(u0 + col + width);
+                lo[v] = float(v0 + row), hi[v] = float(v0 + row + height);
+                Occluder occluder{Box(Vector(lo[0], lo[1], lo[2]), Vector(hi[0], hi[1], hi[2])), facing, {}};
+                joinEdges(occluder, cells[first][axis], look);
+                merged.push_back(occluder);
+            }
+        first = end;
+    }
+    return merged;
+}
+
+namespace {
+
+constexpr std::uint32_t everyPixel = 0xFFFFFFFFu;
+static_assert(OcclusionPicture::squareWidth * OcclusionPicture::squareHeight == 32, "a bit per pixel");
+
+// How far inside an occluder's edge a pixel centre must lie to count as
+// covered, in pixels: well beyond the rasteriser's sub-pixel rounding.
+constexpr float edgeMargin = 1.0f / 128;
+// Where two faces meet, a centre on the very edge may be counted by either.
+constexpr float joinTolerance = 1.0f / 1024;
+
+} // namespace
+
+void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int viewportWidth, int viewportHeight) {
+    eye = eye_;
+    std::copy(clip_, clip_ + 16, clip);
+    width = std::max(1, viewportWidth);
+    height = std::max(1, viewportHeight);
+    columns = (width + squareWidth - 1) / squareWidth;
+    rows = (height + squareHeight - 1) / squareHeight;
+    squares.assign(std::size_t(columns) * rows, Square());
+    // Squares along the right and top edges have pixels outside the
+    // viewport: nothing shows there, so they count as covered.
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col) {
+            std::uint32_t outside = 0;
+            for (int j = 0; j < squareHeight; ++j)
+                for (int i = 0; i < squareWidth; ++i)
+                    if (col * squareWidth + i >= width || row * squareHeight + j >= height)
+                        outside |= 1u << (j * squareWidth + i);
+            squares[std::size_t(row) * columns + col].covered = outside;
+        }
+}
+
+bool OcclusionPicture::project(const Vector& p, Projected& out) const {
+    const float x = clip[0] * p.x + clip[4] * p.y + clip[8] * p.z + clip[12];
+    const float y = clip[1] * p.x + clip[5] * p.y + clip[9] * p.z + clip[13];
+    const float w = clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15];
+    if (!(w >= nearestDepth))
+        return false;
+    out = {(x / w + 1) * 0.5f * float(width), (y / w + 1) * 0.5f * float(height), 1 / w};
+    return true;
+}
+
+void OcclusionPicture::add(const Occluder& o) {
+    const int axis = axisOf(o.facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const float lo[3] = {o.area.min.x, o.area.min.y, o.area.min.z};
+    const float hi[3] = {o.area.max.x, o.area.max.y, o.area.max.z};
+    const float eyeAt[3] = {eye.x, eye.y, eye.z};
+    const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
+    if (plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]))
+        return; // seen from behind
+    // The rectangle's corners, cut where it comes closer to the eye than
+    // nearestDepth: the part beyond still covers what lies behind it.
+    Vector rectangle[4];
+    for (int i = 0; i < 4; ++i) {
+        float p[3];
+        p[axis] = lo[axis];
+        p[u] = (i == 1 || i == 2) ? hi[u] : lo[u];
+        p[v] = (i >= 2) ? hi[v] : lo[v];
+        rectangle[i] = Vector(p[0], p[1], p[2]);
+    }
+    auto depthOf = [&](const Vector& p) { return clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15]; };
+    const float cutAt = nearestDepth * 1.01f; // so that rounding cannot leave a corner short of it
+    // Where the surface goes on across an edge with a face the eye sees
+    // from the front, that face covers every pixel centre beyond the edge
+    // that this one leaves: such an edge needs no margin.
+    bool joined[4];
+    for (int e = 0; e < 4; ++e) {
+        const int across = e % 2 == 0 ? v : u;
+        const bool high = e == 1 || e == 2;
+        const float at = high ? hi[across] : lo[across];
+        const bool eyeBeyond = high ? eyeAt[across] > at : eyeAt[across] < at;
+        const bool eyeWithin = high ? eyeAt[across] < at : eyeAt[across] > at;
+        const std::uint8_t joins = o.edges[e];
+        joined[e] = (joins & JoinedAlways) || (eyeBeyond && (joins & JoinedSeenFromBeyond)) ||
+                    (eyeWithin && (joins & JoinedSeenFromWithin));
+    }
+    Projected corner[6];
+    bool joinedAfter[6]; // the polygon's edge from corner i to corner i + 1
+    int corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vector &a = rectangle[i], &b = rectangle[(i + 1) % 4];
+        const float da = depthOf(a), db = depthOf(b);
+        if (da >= cutAt) {
+            joinedAfter[corners] = joined[i];
+            if (!project(a, corner[corners++]))
+                return;
+        }
+        if ((da >= cutAt) != (db >= cutAt)) {
+            const float t = (cutAt - da) / (db - da);
+            joinedAfter[corners] = da < cutAt && joined[i]; // else the cut itself comes next
+            if (!project(a + (b - a) * t, corner[corners++]))
+                return;
+        }
+    }
+    if (corners < 3)
+        return;
+    float area = 0;
+    for (int i = 0; i < corners; ++i) {
+        const Projected &a = corner[i], &b = corner[(i + 1) % corners];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (!(std::fabs(area) > 1e-3f))
+        return; // edge-on
+    const float turn = area > 0 ? 1.0f : -1.0f;
+    // Edge functions in pixels, positive inside.
+    float edge[6][3];
+    for (int i = 0; i < corners; ++i) {
+        const Projected &a = corner[i], &b = corner[(i + 1) % corners];
+        float ex = turn * (a.y - b.y), ey = turn * (b.x - a.x);
+        const float length = std::sqrt(ex * ex + ey * ey);
+        if (!(length > 0))
+            return;
+        ex /= length, ey /= length;
+        edge[i][0] = ex, edge[i][1] = ey;
+        edge[i][2] = -(ex * a.x + ey * a.y) - (joinedAfter[i] ? -joinTolerance : edgeMargin);
+    }
+    // 1 / w is a plane over the screen; fitted through the widest corner triangle.
+    int second = 1;
+    float widest = 0;
+    for (int i = 1; i + 1 < corners; ++i) {
+        const float twice = std::fabs((corner[i].x - corner[0].x) * (corner[i + 1].y - corner[0].y) -
+                                      (corner[i + 1].x - corner[0].x) * (corner[i].y - corner[0].y));
+        if (twice > widest)
+            widest = twice, second = i;
+    }
+    const Projected &p0 = corner[0], &p1 = corner[second], &p2 = corner[second + 1];
+    const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (!(std::fabs(det) > 1e-6f))
+        return;
+    const float gx = ((p1.inverseW - p0.inverseW) * (p2.y - p0.y) - (p2.inverseW - p0.inverseW) * (p1.y - p0.y)) / det;
+    const float gy = ((p2.inverseW - p0.inverseW) * (p1.x - p0.x) - (p1.inverseW - p0.inverseW) * (p2.x - p0.x)) / det;
+    auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
+    auto inside = [&](float x, float y) {
+        for (int i = 0; i < corners; ++i)
+            if (!(edge[i][0] * x + edge[i][1] * y + edge[i][2] > 0))
+                return false;
+        return true;
+    };
+
+    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min(minX, corner[i].x), maxX = std::max(maxX, corner[i].x);
+        minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
+    }
+    const int col0 = std::max(0, int(std::floor(minX / squareWidth)));
+    const int col1 = std::min(columns - 1, int(std::floor(maxX / squareWidth)));
+    const int row0 = std::max(0, int(std::floor(minY / squareHeight)));
+    const int row1 = std::min(rows - 1, int(std::floor(maxY / squareHeight)));
+    for (int row = row0; row <= row1; ++row)
+        for (int col = col0; col <= col1; ++col) {
+            // The square's outermost pixel centres.
+            const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
+            const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
+            Square& square = squares[std::size_t(row) * columns + col];
+            std::uint32_t covers = 0;
+            if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) {
+                covers = everyPixel;
+            } else {
+                // A closed square takes no more pieces.
+                if (square.covered == everyPixel)
+                    continue;
+                covers = everyPixel;
+                for (int e = 0; e < corners && covers != 0; ++e) {
+                    const float* f = edge[e];
+                    std::uint32_t in = 0;
+                    for (int j = 0; j < squareHeight; ++j) {
+                        const float rowStart = f[0] * x0 + f[1] * (y0 + float(j)) + f[2];
+                        for (int i = 0; i < squareWidth; ++i)
+                            in |= std::uint32_t(rowStart + f[0] * float(i) > 0) << (j * squareWidth + i);
+                    }
+                    covers &= in;
+                }
+            }
+            // The furthest it lies anywhere over those pixels.
+            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            if (!(leastInverseW > 0))
+                continue;
+            const float depth = 1 / leastInverseW;
+            if (covers == everyPixel) {
+                // Closes the square alone: at its own depth, or nearer than before.
+                square.depth = square.covered == everyPixel ? std::min(square.depth, depth) : depth;
+                square.covered = everyPixel;
+            } else if (square.covered != everyPixel) {
+                // Pieces together close it at the furthest of their depths.
+                square.covered |= covers;
+                square.depth = std::max(square.depth, depth);
+            }
+        }
+}
+
+bool OcclusionPicture::hides(const Box& box) const {
+    float minX = 0, maxX = 0, minY = 0, maxY = 0, nearest = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                       (i & 4) ? box.max.z : box.min.z);
+        Projected c;
+        if (!project(p, c))
+            return false;
+        const float depth = 1 / c.inverseW;
+        if (i == 0) {
+            minX = maxX = c.x, minY = maxY = c.y, nearest = depth;
+            continue;
+        }
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        nearest = std::min(nearest, depth);
+    }
+    // A pixel and a little around what the corners give.
+    minX -= 1, maxX += 1, minY -= 1, maxY += 1;
+    if (maxX < 0 || minX > float(width) || maxY < 0 || minY > float(height))
+        return true;
+    const int col0 = std::max(0, int(std::floor(minX / squareWidth)));
+    const int col1 = std::min(columns - 1, int(std::floor(maxX / squareWidth)));
+    const int row0 = std::max(0, int(std::floor(minY / squareHeight)));
+    const int row1 = std::min(rows - 1, int(std::floor(maxY / squareHeight)));
+    for (int row = row0; row <= row1; ++row)
+        for (int col = col0; col <= col1; ++col) {
+            const Square& square = squares[std::size_t(row) * columns + col];
+            if (square.covered != everyPixel || !(nearest > square.depth + depthMargin(square.depth)))
+                return false;
+        }
+    return true;
+}

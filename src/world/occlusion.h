@@ -1,0 +1,86 @@
+// What lies behind the ground: a coarse picture of the screen that records,
+// for each small square of it, how far the eye sees before an opaque face
+// already drawn covers the whole square. A group of faces whose box lies
+// beyond that distance everywhere it shows is hidden and need not be drawn.
+// No GL: the camera comes in as its clip matrix.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "math/box.h"
+#include "world/visibility.h"
+
+// A rectangle of drawn faces in one plane, all looking toward `facing`:
+// seen from the front, nothing behind it shows through.
+struct Occluder {
+    Box area; // flat along the axis of `facing`
+    Side facing;
+    // Whether every pixel centre just beyond each edge is sure to be
+    // covered by another drawn face, bits of EdgeJoin. Edge i runs from
+    // corner i to corner i + 1 of (low u, low v), (high u, low v), (high u,
+    // high v), (low u, high v), u and v being the two axes after facing's
+    // in x, y, z order.
+    std::uint8_t edges[4] = {};
+};
+
+// Across the edge of a face, another drawn face may go on in the same plane,
+// turn away (the same block's face round the edge) or turn up (the next
+// block's face rising from the edge). One of them covers the pixel centres
+// just beyond the edge when the eye sees it from the front: the one in the
+// plane always, the one turning away from eyes beyond the edge, the one
+// turning up from eyes within it. A bit is set when this holds all along
+// the edge.
+enum EdgeJoin : std::uint8_t { JoinedAlways = 1, JoinedSeenFromBeyond = 2, JoinedSeenFromWithin = 4 };
+
+// What the mesh makes of a world cell: whether its block is drawn, and
+// whether it hides its neighbours' faces.
+struct CellLook {
+    bool drawn, opaque;
+};
+
+// The faces looking toward `facing` of the cells listed (each one drawn),
+// merged row by row into rectangles: a few large occluders instead of many
+// unit squares. `look` tells what the world's cells are.
+std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> cells,
+                                 const std::function<CellLook(int, int, int)>& look);
+
+class OcclusionPicture {
+public:
+    // The picture's squares, in window pixels: one bit per pixel centre.
+    static constexpr int squareWidth = 8, squareHeight = 4;
+
+    // Starts a frame: nothing drawn yet, seen from `eye` through the
+    // column-major clip matrix `clip` (projection times model-view) in a
+    // viewport of the given size.
+    void begin(const Vector& eye, const float clip[16], int viewportWidth, int viewportHeight);
+    // Records an occluder whose faces have just been drawn. One seen from
+    // behind, or reaching too close to the eye, is left out.
+    void add(const Occluder& occluder);
+    // Whether nothing inside `box` can show: it is off the screen, or lies
+    // beyond the recorded occluders at every pixel it may cover. A box
+    // reaching close to the eye is never hidden.
+    bool hides(const Box& box) const;
+
+private:
+    struct Projected {
+        float x, y;     // window pixels
+        float inverseW; // 1 / distance along the view direction
+    };
+    bool project(const Vector& p, Projected& out) const;
+
+    // Of each square: which pixel centres recorded occluders cover, and the
+    // depth past which nothing shows once they all are.
+    struct Square {
+        std::uint32_t covered = 0;
+        float depth = 0;
+    };
+
+    float clip[16] = {};
+    Vector eye;
+    int width = 0, height = 0; // of the viewport, in pixels
+    int columns = 0, rows = 0; // of squares
+    std::vector<Square> squares;
+};

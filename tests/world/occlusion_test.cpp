@@ -1,0 +1,241 @@
+// Hiding what lies behind the faces already drawn, without GL: how a
+// chunk's faces merge into occluders and how their edges join the faces
+// around them, what the coarse picture hides and what it must never hide,
+// and that edits keep every chunk's occluders current. (Pictures drawn with
+// and without it are compared pixel for pixel in culling_gl_test.cpp.)
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/game_camera.h"
+#include "world/occlusion.h"
+#include "world_helpers.h"
+
+namespace {
+
+using Cell = std::array<int, 3>;
+
+// A little world: stone and water where listed, air elsewhere.
+struct Cells {
+    std::set<Cell> stone, water;
+    CellLook operator()(int x, int y, int z) const {
+        const bool isStone = stone.count({x, y, z}) > 0;
+        return {isStone || water.count({x, y, z}) > 0, isStone};
+    }
+};
+
+// The unit faces (as cells) that the rectangles cover, each once.
+std::multiset<Cell> facesCovered(const std::vector<Occluder>& merged) {
+    std::multiset<Cell> covered;
+    for (const Occluder& o : merged) {
+        const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
+        const int axis = o.facing == PosX || o.facing == NegX ? 0 : o.facing == PosY || o.facing == NegY ? 1 : 2;
+        const int lo[3] = {int(o.area.min.x), int(o.area.min.y), int(o.area.min.z)};
+        const int hi[3] = {int(o.area.max.x), int(o.area.max.y), int(o.area.max.z)};
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = a == axis ? lo[a] - (plus ? 1 : 0) : lo[a];
+            to[a] = a == axis ? from[a] + 1 : hi[a];
+        }
+        for (int x = from[0]; x < to[0]; ++x)
+            for (int y = from[1]; y < to[1]; ++y)
+                for (int z = from[2]; z < to[2]; ++z)
+                    covered.insert({x, y, z});
+    }
+    return covered;
+}
+
+TEST(Occluders, FacesMergeIntoFewRectanglesThatCoverEachFaceOnce) {
+    std::vector<Cell> field, ell, twoPlanes, scattered;
+    for (int x = 0; x < 5; ++x)
+        for (int z = 0; z < 3; ++z)
+            field.push_back({x, 4, z});
+    for (int x = 0; x < 4; ++x)
+        ell.push_back({x, 0, 0});
+    for (int z = 1; z < 4; ++z)
+        ell.push_back({0, 0, z});
+    twoPlanes = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}};
+    scattered = {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}};
+    const struct {
+        const char* what;
+        std::vector<Cell> tops;
+        std::size_t rectangles;
+    } cases[] = {
+        {"a 5 x 3 field", field, 1},
+        {"an L", ell, 2},
+        {"two fields one above the other", twoPlanes, 2},
+        {"four lone blocks", scattered, 4},
+    };
+    Cells air;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Occluder> merged = mergeFaces(PosY, c.tops, air);
+        EXPECT_EQ(merged.size(), c.rectangles);
+        EXPECT_EQ(facesCovered(merged), std::multiset<Cell>(c.tops.begin(), c.tops.end()));
+        for (const Occluder& o : merged)
+            EXPECT_EQ(o.area.min.y, o.area.max.y); // flat, in the plane of the tops
+    }
+}
+
+TEST(Occluders, EdgesJoinTheFacesThatGoOnAcrossThem) {
+    // The top of one cell; its edges in the order -x, +z, +x, -z.
+    const std::uint8_t beyond = JoinedSeenFromBeyond, within = JoinedSeenFromWithin;
+    const std::uint8_t always = JoinedAlways | JoinedSeenFromBeyond | JoinedSeenFromWithin;
+    Cells lone, floor, step, lake;
+    lone.stone = {{0, 0, 0}};
+    for (int x = -1; x <= 1; ++x)
+        for (int z = -1; z <= 1; ++z) {
+            floor.stone.insert({x, 0, z});
+            step.stone.insert({x, 0, z});
+            lake.water.insert({x, 0, z});
+        }
+    step.stone.insert({1, 1, 0}); // a block standing on the floor at +x
+    lake.water.erase({-1, 0, 0}); // the lake ends at -x: air there
+    const struct {
+        const char* what;
+        Cells world;
+        std::array<std::uint8_t, 4> edges;
+    } cases[] = {
+        {"a lone block: round each edge its own side face", lone, {beyond, beyond, beyond, beyond}},
+        {"the middle of a floor: the floor goes on", floor, {always, always, always, always}},
+        {"beside a block on the floor: its face rises at +x", step, {always, always, within, always}},
+        {"the water's surface, ending at -x over air", lake, {beyond, always, always, always}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Occluder> merged = mergeFaces(PosY, {{0, 0, 0}}, c.world);
+        ASSERT_EQ(merged.size(), 1u);
+        for (int e = 0; e < 4; ++e)
+            EXPECT_EQ(int(merged[0].edges[e]), int(c.edges[e])) << "edge " << e;
+    }
+}
+
+// The game's camera at the origin looking along -z, in an 800 x 600 window.
+OcclusionPicture pictureFromOrigin() {
+    float clip[16];
+    cameraClipMatrix(Vector(0, 0, 0), clip);
+    OcclusionPicture picture;
+    picture.begin(Vector(0, 0, 0), clip, 800, 600);
+    return picture;
+}
+
+Occluder wall(float x0, float x1, float y0, float y1, float z, Side facing = PosZ) {
+    return {Box(Vector(x0, y0, z), Vector(x1, y1, z)), facing, {}};
+}
+
+TEST(OcclusionPicture, HidesOnlyWhatLiesWhollyBehindWhatWasDrawn) {
+    OcclusionPicture picture = pictureFromOrigin();
+    picture.add(wall(-2, 2, -2, 2, -10)); // 4 x 4, 10 ahead, facing the eye
+    const struct {
+        const char* what;
+        Box box;
+        bool hidden;
+    } cases[] = {
+        {"behind the wall", Box(Vector(-1, -1, -30), Vector(1, 1, -20)), true},
+        {"in front of the wall", Box(Vector(-1, -1, -8), Vector(1, 1, -5)), false},
+        {"behind, but reaching past its side", Box(Vector(1, -1, -30), Vector(6, 1, -20)), false},
+        {"a hair behind it: the depth buffer could still show it", Box(Vector(-1, -1, -10.004f), Vector(1, 1, -10.002f)),
+         false},
+        {"off the screen", Box(Vector(50, -1, -30), Vector(60, 1, -20)), true},
+        {"around the eye", Box(Vector(-1, -1, -1), Vector(1, 1, 1)), false},
+        {"just beside the eye, behind the near plane's corners", Box(Vector(0.05f, 0, -0.1f), Vector(0.1f, 0.05f, -0.05f)),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(picture.hides(c.box), c.hidden) << c.what;
+
+    // A wall seen from behind hides nothing: the eye sees into the block.
+    OcclusionPicture backwards = pictureFromOrigin();
+    backwards.add(wall(-2, 2, -2, 2, -10, NegZ));
+    EXPECT_FALSE(backwards.hides(cases[0].box));
+}
+
+TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoin) {
+    // The seam passes through the middle of pixel column 400, where neither
+    // half reaches the pixel centre by the margin an edge keeps.
+    const float seam = 0.0096225f;
+    const Box behindSeam(Vector(seam - 0.05f, -1, -30), Vector(seam + 0.05f, 1, -20));
+    for (bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined" : "not joined");
+        Occluder left = wall(-2, seam, -2, 2, -10), right = wall(seam, 2, -2, 2, -10);
+        // For faces looking toward +z, u is x: edge 1 is the high x edge, edge 3 the low.
+        left.edges[1] = right.edges[3] = joined ? JoinedAlways : 0;
+        OcclusionPicture picture = pictureFromOrigin();
+        picture.add(left);
+        picture.add(right);
+        EXPECT_EQ(picture.hides(behindSeam), joined);
+    }
+}
+
+TEST(OcclusionPicture, AFloorReachingBehindTheEyeStillHidesWhatLiesUnderIt) {
+    OcclusionPicture picture = pictureFromOrigin();
+    picture.add({Box(Vector(-20, -1.5f, -60), Vector(20, -1.5f, 5)), PosY, {}});
+    EXPECT_TRUE(picture.hides(Box(Vector(-1, -12, -30), Vector(1, -10, -20))));
+    EXPECT_FALSE(picture.hides(Box(Vector(-1, -1, -20), Vector(1, 1, -10)))); // above it
+}
+
+// Every chunk's occluders, worked out afresh from the world as it is.
+bool occludersCurrent(const World& world, const Chunk& chunk) {
+    Chunk fresh;
+    fresh.init(chunk.chunkX, chunk.chunkY, chunk.chunkZ);
+    std::copy(std::begin(chunk.blocks), std::end(chunk.blocks), std::begin(fresh.blocks));
+    fresh.refreshOccluders(world);
+    for (int g = 0; g < groupCount; ++g) {
+        const auto& a = chunk.groups[g].occluders;
+        const auto& b = fresh.groups[g].occluders;
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].area.min.x != b[i].area.min.x || a[i].area.min.y != b[i].area.min.y ||
+                a[i].area.min.z != b[i].area.min.z || a[i].area.max.x != b[i].area.max.x ||
+                a[i].area.max.y != b[i].area.max.y || a[i].area.max.z != b[i].area.max.z ||
+                std::equal(a[i].edges, a[i].edges + 4, b[i].edges) == false)
+                return false;
+    }
+    return true;
+}
+
+TEST(Occluders, AnEditLeavesNoChunkWithStaleOccludersUnmarked) {
+    constexpr int stone = 3;
+    World world{catalogueRegistry()};
+    // Stone up to y = 15 over the middle chunks, so that edges on chunk borders have faces around them.
+    for (int x = 8; x < 56; ++x)
+        for (int z = 8; z < 56; ++z)
+            for (int y = 0; y < 16; ++y)
+                world.setBlock(x, y, z, stone);
+    auto refreshMarked = [&] {
+        for (int cx = 0; cx < chunksPerAxis; ++cx)
+            for (int cy = 0; cy < 2; ++cy)
+                for (int cz = 0; cz < chunksPerAxis; ++cz) {
+                    Chunk& chunk = world.chunkAt(cx, cy, cz);
+                    if (chunk.dirty || chunk.occludersStale)
+                        chunk.refreshOccluders(world);
+                    chunk.dirty = false;
+                }
+    };
+    refreshMarked();
+    // Cells on chunk edges and corners, where the cell that decides how a
+    // face's edge joins lies diagonally across the chunk's edge.
+    const Cell edits[][2] = {{{16, 16, 20}, {stone, 0}}, {{31, 16, 32}, {stone, 0}}, {{32, 15, 31}, {0, 0}},
+                             {{16, 16, 16}, {stone, 0}}, {{47, 15, 47}, {0, 0}},   {{15, 16, 47}, {stone, 0}}};
+    for (const auto& edit : edits) {
+        const Cell& at = edit[0];
+        SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]) + ", " + std::to_string(at[2]));
+        world.setBlock(at[0], at[1], at[2], edit[1][0]);
+        for (int cx = 0; cx < chunksPerAxis; ++cx)
+            for (int cy = 0; cy < 2; ++cy)
+                for (int cz = 0; cz < chunksPerAxis; ++cz) {
+                    const Chunk& chunk = world.chunkAt(cx, cy, cz);
+                    if (!chunk.dirty && !chunk.occludersStale) {
+                        EXPECT_TRUE(occludersCurrent(world, chunk)) << "chunk " << cx << ", " << cy << ", " << cz;
+                    }
+                }
+        refreshMarked();
+    }
+}
+
+} // namespace

@@ -162,21 +162,25 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
         list.clear();
     for (const Quad& quad : quads)
         byGroup[groupOfQuad(quad)].push_back(&quad);
-    // Lists of groups left without faces keep what they held: they are never called.
+    // Only groups with faces get a list; one emptied since it was last
+    // filled is emptied too, so that it lets go of what it held.
     for (int g = 0; g < groupCount; ++g) {
-        if (byGroup[g].empty())
+        if (byGroup[g].empty() && !listFilled[g])
             continue;
         glNewList(displayList + unsigned(g), GL_COMPILE);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, atlas);
-        glColor3f(1, 1, 1);
-        glBegin(GL_QUADS);
-        for (const Quad* quad : byGroup[g])
-            for (const QuadVertex& v : quad->corners) {
-                glTexCoord2f(v.u, v.v);
-                glVertex3f(v.x, v.y, v.z);
-            }
-        glEnd();
+        listFilled[g] = !byGroup[g].empty();
+        if (listFilled[g]) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, atlas);
+            glColor3f(1, 1, 1);
+            glBegin(GL_QUADS);
+            for (const Quad* quad : byGroup[g])
+                for (const QuadVertex& v : quad->corners) {
+                    glTexCoord2f(v.u, v.v);
+                    glVertex3f(v.x, v.y, v.z);
+                }
+            glEnd();
+        }
         glEndList();
     }
     quadCount = int(quads.size());

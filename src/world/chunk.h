@@ -1,6 +1,7 @@
 // One 16 x 16 x 16 piece of the world and the display list that draws its visible faces.
 #pragma once
 
+#include <bitset>
 #include <vector>
 
 #include "math/box.h"
@@ -49,6 +50,7 @@ struct Chunk {
     int quadCount = 0;            // quads in the lists as last built
     FaceGroup groups[groupCount]; // the lists' groups as last built
     FaceGroup parts[partsPerChunk]; // each part's faces together: counts and bounds, no occluders
+    std::bitset<groupCount> listFilled; // which groups' lists hold faces
     SideLinks links;              // the sides that open onto one another, as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 

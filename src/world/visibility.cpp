@@ -55,13 +55,16 @@ SideLinks linkSides(const SightBlockers& blockers) {
     return links;
 }
 
-unsigned sidesFacing(const Box& box, const Vector& eye) {
-    const bool front[sideCount] = {eye.y > box.min.y, eye.y < box.max.y, eye.z > box.min.z,
-                                   eye.z < box.max.z, eye.x > box.min.x, eye.x < box.max.x};
-    unsigned sides = 0;
-    for (int s = 0; s < sideCount; ++s)
-        sides |= unsigned(front[s]) << s;
-    return sides;
+bool facesEye(Side facing, float plane, const Vector& eye) {
+    constexpr float edgeOn = 0.01f;
+    switch (facing) {
+    case PosY: return eye.y > plane - edgeOn;
+    case NegY: return eye.y < plane + edgeOn;
+    case PosZ: return eye.z > plane - edgeOn;
+    case NegZ: return eye.z < plane + edgeOn;
+    case PosX: return eye.x > plane - edgeOn;
+    default: return eye.x < plane + edgeOn;
+    }
 }
 
 namespace {

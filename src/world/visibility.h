@@ -45,9 +45,13 @@ SideLinks linkSides(const SightBlockers& blockers);
 // the view volume begins.
 constexpr float nearReach = 0.25f;
 
-// The sides (bit s for side s) whose faces, anywhere in `box`, may turn their
-// front to the eye: faces looking toward +x are seen only from greater x, and so on.
-unsigned sidesFacing(const Box& box, const Vector& eye);
+// Whether faces looking toward `facing` that lie in the plane at `plane`
+// (a coordinate along the facing's axis) may turn their front to the eye:
+// faces looking toward +x from greater x, and so on. Faces seen edge-on
+// count, as the rasteriser may let them cover a pixel, and so do faces a
+// hair behind: the eye is worked out from the camera's matrices, which
+// leaves it a rounding error off the plane it stands in.
+bool facesEye(Side facing, float plane, const Vector& eye);
 
 struct ChunkCoords {
     int x = 0, y = 0, z = 0;

@@ -28,22 +28,6 @@ void partsNearestFirst(const Chunk& chunk, const Vector* eye, int (&parts)[parts
     std::stable_sort(parts, parts + partsPerChunk, [&](int a, int b) { return distance[a] < distance[b]; });
 }
 
-// Whether the eye may see a group's faces from the front: they all lie in
-// one plane. Faces seen edge-on still count, as the rasteriser may let them
-// cover a pixel, and the eye (worked out from the camera's matrices) may be
-// a rounding error off the plane it stands in.
-bool facesEye(const FaceGroup& group, Side facing, const Vector& eye) {
-    constexpr float edgeOn = 0.01f;
-    switch (facing) {
-    case PosY: return eye.y > group.bounds.min.y - edgeOn;
-    case NegY: return eye.y < group.bounds.min.y + edgeOn;
-    case PosZ: return eye.z > group.bounds.min.z - edgeOn;
-    case NegZ: return eye.z < group.bounds.min.z + edgeOn;
-    case PosX: return eye.x > group.bounds.min.x - edgeOn;
-    default: return eye.x < group.bounds.min.x + edgeOn;
-    }
-}
-
 } // namespace
 
 void World::display(unsigned atlas) {
@@ -113,7 +97,10 @@ void World::display(unsigned atlas) {
                         const FaceGroup& group = chunk.groups[groupOf(part, s, layer)];
                         if (group.quads == 0)
                             continue;
-                        const bool front = !perspective || facesEye(group, Side(s), eye);
+                        const float plane = s == PosX || s == NegX   ? group.bounds.min.x
+                                            : s == PosY || s == NegY ? group.bounds.min.y
+                                                                     : group.bounds.min.z;
+                        const bool front = !perspective || facesEye(Side(s), plane, eye);
                         if (front != (pass == 0))
                             continue;
                         if (hideOccluded && occlusion.hides(group.bounds))

@@ -217,21 +217,25 @@ TEST(VisibleChunks, ChunksAtTheEyeAreTakenEvenBehindTheNearPlane) {
     }
 }
 
-TEST(SidesFacing, TheEyeOnTheFrontOfEachSide) {
-    const Box chunk = Box::cell(1, 2, 3).scaled(16); // 16..32, 32..48, 48..64
+TEST(FacesEye, FromTheFrontEdgeOnAndARoundingErrorBehind) {
     const struct {
+        Side facing;
+        float plane;
         Vector eye;
-        unsigned sides;
+        bool front;
     } cases[] = {
-        {{20, 40, 50}, 0x3F},                                       // inside: all
-        {{0, 40, 50}, 1u << PosY | 1u << NegY | 1u << PosZ | 1u << NegZ | 1u << NegX}, // -x of it
-        {{16, 40, 50}, 1u << PosY | 1u << NegY | 1u << PosZ | 1u << NegZ | 1u << NegX}, // on its -x side
-        {{40, 40, 50}, 1u << PosY | 1u << NegY | 1u << PosZ | 1u << NegZ | 1u << PosX}, // +x of it
-        {{20, 100, 50}, 1u << PosY | 1u << PosZ | 1u << NegZ | 1u << PosX | 1u << NegX}, // above
-        {{0, 0, 0}, 1u << NegY | 1u << NegZ | 1u << NegX},           // off its low corner
+        {PosY, 40, {5, 41, 5}, true},           // above a top
+        {PosY, 40, {5, 39, 5}, false},          // below it
+        {NegY, 40, {5, 39, 5}, true},           // below a bottom
+        {PosX, 64, {64, 5, 5}, true},           // in its plane: edge-on
+        {NegZ, 48, {5, 5, 48.00001f}, true},    // a rounding error behind
+        {NegZ, 48, {5, 5, 48.1f}, false},       // really behind
+        {PosZ, 48, {5, 5, 47.99999f}, true},
+        {NegX, 16, {20, 5, 5}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sidesFacing(chunk, c.eye), c.sides) << c.eye.x << ", " << c.eye.y << ", " << c.eye.z;
+        EXPECT_EQ(facesEye(c.facing, c.plane, c.eye), c.front)
+            << sideNames[c.facing] << " at " << c.plane << ", eye " << c.eye.x << ", " << c.eye.y << ", " << c.eye.z;
 }
 
 TEST(FrustumApex, TheEyeOfAPerspectiveCameraAndNoneForAnOrthographicOne) {

@@ -1,7 +1,7 @@
 #include "world/chunk.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 
 #include <GL/gl.h>
 
@@ -89,7 +89,7 @@ namespace {
 std::array<int, 3> cellOf(const Quad& quad) {
     float low[3] = {quad.corners[0].x, quad.corners[0].y, quad.corners[0].z};
     for (const QuadVertex& v : quad.corners)
-        low[0] = std::fmin(low[0], v.x), low[1] = std::fmin(low[1], v.y), low[2] = std::fmin(low[2], v.z);
+        low[0] = std::min(low[0], v.x), low[1] = std::min(low[1], v.y), low[2] = std::min(low[2], v.z);
     std::array<int, 3> cell = {int(low[0]), int(low[1]), int(low[2])};
     if (quad.facing == PosX || quad.facing == PosY || quad.facing == PosZ)
         cell[quad.facing == PosX ? 0 : quad.facing == PosY ? 1 : 2] -= 1;
@@ -98,52 +98,72 @@ std::array<int, 3> cellOf(const Quad& quad) {
 
 } // namespace
 
-namespace {
+int Chunk::groupOfQuad(const Quad& quad) const { return groupOfCell(quad.facing, cellOf(quad)); }
 
-// Counts the quad in and grows the bounds around it.
-void include(FaceGroup& group, const Quad& quad) {
-    Box& b = group.bounds;
-    for (const QuadVertex& v : quad.corners) {
-        const Vector p(v.x, v.y, v.z);
-        if (group.quads == 0 && &v == quad.corners)
-            b = Box(p, p);
-        b.min = Vector(std::fmin(b.min.x, p.x), std::fmin(b.min.y, p.y), std::fmin(b.min.z, p.z));
-        b.max = Vector(std::fmax(b.max.x, p.x), std::fmax(b.max.y, p.y), std::fmax(b.max.z, p.z));
-    }
-    ++group.quads;
-}
-
-} // namespace
-
-int Chunk::groupOfQuad(const Quad& quad) const {
-    const std::array<int, 3> cell = cellOf(quad);
+int Chunk::groupOfCell(Side facing, const std::array<int, 3>& cell) const {
     const int origin[3] = {chunkX * chunkSize, chunkY * chunkSize, chunkZ * chunkSize};
     int part = 0;
     for (int a = 0; a < 3; ++a)
         part = part * 2 + (cell[a] - origin[a] >= partSize ? 1 : 0);
-    const int axis = quad.facing == PosX || quad.facing == NegX ? 0 : quad.facing == PosY || quad.facing == NegY ? 1 : 2;
-    return groupOf(part, quad.facing, (cell[axis] - origin[axis]) % partSize);
+    const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
+    return groupOf(part, facing, (cell[axis] - origin[axis]) % partSize);
 }
 
 void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
-    // Every face drawn hides what lies behind it in the depth buffer.
+    // The faces' cells by group, and the cells each group's faces span.
     std::vector<std::array<int, 3>> faceCells[groupCount];
+    std::array<int, 3> low[groupCount], high[groupCount];
     for (FaceGroup& g : groups)
         g = FaceGroup();
+    for (const Quad& quad : quads) {
+        const std::array<int, 3> cell = cellOf(quad);
+        const int g = groupOfCell(quad.facing, cell);
+        if (groups[g].quads++ == 0)
+            low[g] = high[g] = cell;
+        for (int a = 0; a < 3; ++a)
+            low[g][a] = std::min(low[g][a], cell[a]), high[g][a] = std::max(high[g][a], cell[a]);
+        faceCells[g].push_back(cell);
+    }
+    // What the cells in and around the chunk look like, looked up once.
+    constexpr int span = chunkSize + 2;
+    static std::array<CellLook, span * span * span> looks; // reused: rebuilds happen one at a time
+    const int origin[3] = {chunkX * chunkSize - 1, chunkY * chunkSize - 1, chunkZ * chunkSize - 1};
+    for (int i = 0; i < span; ++i)
+        for (int j = 0; j < span; ++j)
+            for (int k = 0; k < span; ++k) {
+                const Block& block = world.registry.get(world.getBlock(origin[0] + i, origin[1] + j, origin[2] + k));
+                looks[std::size_t((i * span + j) * span + k)] = {block.visible, block.opaque};
+            }
+    auto look = [&](int x, int y, int z) {
+        return looks[std::size_t(((x - origin[0]) * span + (y - origin[1])) * span + (z - origin[2]))];
+    };
     for (FaceGroup& p : parts)
         p = FaceGroup();
-    for (const Quad& quad : quads) {
-        const int g = groupOfQuad(quad);
-        include(groups[g], quad);
-        include(parts[g / (sideCount * partSize)], quad);
-        faceCells[g].push_back(cellOf(quad));
+    for (int g = 0; g < groupCount; ++g) {
+        FaceGroup& group = groups[g];
+        if (group.quads == 0)
+            continue;
+        // All in one plane: the cells' faces on the side they look toward.
+        const Side facing = Side(g / partSize % sideCount);
+        const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
+        const bool plus = facing == PosX || facing == PosY || facing == PosZ;
+        float lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = float(low[g][a]);
+            hi[a] = float(high[g][a] + 1);
+        }
+        lo[axis] = hi[axis] = float(low[g][axis] + (plus ? 1 : 0));
+        group.bounds = Box(Vector(lo[0], lo[1], lo[2]), Vector(hi[0], hi[1], hi[2]));
+        group.occluders = mergeFaces(facing, std::move(faceCells[g]), look);
+        FaceGroup& part = parts[g / (sideCount * partSize)];
+        if (part.quads == 0)
+            part.bounds = group.bounds;
+        part.bounds = Box(Vector(std::min(part.bounds.min.x, lo[0]), std::min(part.bounds.min.y, lo[1]),
+                                 std::min(part.bounds.min.z, lo[2])),
+                          Vector(std::max(part.bounds.max.x, hi[0]), std::max(part.bounds.max.y, hi[1]),
+                                 std::max(part.bounds.max.z, hi[2])));
+        part.quads += group.quads;
     }
-    auto look = [&](int x, int y, int z) {
-        const Block& block = world.registry.get(world.getBlock(x, y, z));
-        return CellLook{block.visible, block.opaque};
-    };
-    for (int g = 0; g < groupCount; ++g)
-        groups[g].occluders = mergeFaces(Side(g / partSize % sideCount), std::move(faceCells[g]), look);
 }
 
 void Chunk::updateDisplayList(const World& world, unsigned atlas) {

@@ -1,6 +1,7 @@
 // One 16 x 16 x 16 piece of the world and the display list that draws its visible faces.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct Chunk {
     void groupQuads(const World& world, const std::vector<Quad>& quads);
     // The group a quad belongs to: its cell's part and layer and the way it looks.
     int groupOfQuad(const Quad& quad) const;
+    int groupOfCell(Side facing, const std::array<int, 3>& cell) const;
 
     // The chunk's cells that block sight: those of opaque types.
     SightBlockers sightBlockers(const World& world) const;

@@ -63,15 +63,13 @@ void joinEdges(Occluder& occluder, int plane, const std::function<CellLook(int, 
 std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> cells,
                                  const std::function<CellLook(int, int, int)>& look) {
     const int axis = axisOf(facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
-    // By plane, then row (v), then column (u).
-    std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
-        if (a[axis] != b[axis])
-            return a[axis] < b[axis];
-        return a[v] != b[v] ? a[v] < b[v] : a[u] < b[u];
-    });
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    // By plane (a chunk's groups come in one plane each: nothing to sort).
+    const bool onePlane = std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return c[axis] == cells[0][axis]; });
+    if (!onePlane)
+        std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return a[axis] < b[axis]; });
     const int plus = facing == PosX || facing == PosY || facing == PosZ;
     std::vector<Occluder> merged;
+    std::vector<char> open;
     std::size_t first = 0;
     while (first < cells.size()) {
         std::size_t end = first;
@@ -84,7 +82,7 @@ std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> ce
             v0 = std::min(v0, cells[i][v]), v1 = std::max(v1, cells[i][v]);
         }
         const int w = u1 - u0 + 1, h = v1 - v0 + 1;
-        std::vector<char> open(std::size_t(w) * h, 0);
+        open.assign(std::size_t(w) * h, 0);
         for (std::size_t i = first; i < end; ++i)
             open[std::size_t(cells[i][v] - v0) * w + (cells[i][u] - u0)] = 1;
         for (int row = 0; row < h; ++row)
@@ -142,15 +140,18 @@ void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int view
     squares.assign(std::size_t(columns) * rows, Square());
     // Squares along the right and top edges have pixels outside the
     // viewport: nothing shows there, so they count as covered.
+    auto outsideBits = [&](int col, int row) {
+        std::uint32_t outside = 0;
+        for (int j = 0; j < squareHeight; ++j)
+            for (int i = 0; i < squareWidth; ++i)
+                if (col * squareWidth + i >= width || row * squareHeight + j >= height)
+                    outside |= 1u << (j * squareWidth + i);
+        return outside;
+    };
     for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < columns; ++col) {
-            std::uint32_t outside = 0;
-            for (int j = 0; j < squareHeight; ++j)
-                for (int i = 0; i < squareWidth; ++i)
-                    if (col * squareWidth + i >= width || row * squareHeight + j >= height)
-                        outside |= 1u << (j * squareWidth + i);
-            squares[std::size_t(row) * columns + col].covered = outside;
-        }
+        squares[std::size_t(row) * columns + columns - 1].covered = outsideBits(columns - 1, row);
+    for (int col = 0; col < columns; ++col)
+        squares[std::size_t(rows - 1) * columns + col].covered = outsideBits(col, rows - 1);
 }
 
 bool OcclusionPicture::project(const Vector& p, Projected& out) const {

@@ -1,8 +1,9 @@
 // What lies behind the ground: a coarse picture of the screen that records,
-// for each small square of it, how far the eye sees before an opaque face
-// already drawn covers the whole square. A group of faces whose box lies
-// beyond that distance everywhere it shows is hidden and need not be drawn.
-// No GL: the camera comes in as its clip matrix.
+// for each square of 8 x 4 pixels, how far the eye sees once the faces
+// already drawn cover every pixel centre of it. A group of faces whose box
+// lies beyond that distance everywhere it shows is hidden: the depth test
+// would turn away every pixel of it, so it need not be drawn. No GL: the
+// camera comes in as its clip matrix.
 #pragma once
 
 #include <array>

@@ -27,8 +27,8 @@ struct World {
     // where the rasteriser let such a face, seen edge-on from behind, cover
     // the pixel in front of the face that lies there.
     bool cullBackFaces = true;
-    // Whether drawing leaves out groups of faces that lie behind the opaque
-    // faces already drawn, wherever they would show. The picture is the same.
+    // Whether drawing leaves out groups of faces that lie behind the faces
+    // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
     // What the last display() called: the chunks in drawing order and their faces.
     struct Drawn {

@@ -106,7 +106,7 @@ int Chunk::groupOfCell(Side facing, const std::array<int, 3>& cell) const {
     for (int a = 0; a < 3; ++a)
         part = part * 2 + (cell[a] - origin[a] >= partSize ? 1 : 0);
     const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
-    return groupOf(part, facing, (cell[axis] - origin[axis]) % partSize);
+    return groupOf(part, facing, (cell[axis] - origin[axis]) % partSize / planesPerLayer);
 }
 
 void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
@@ -143,8 +143,8 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
         FaceGroup& group = groups[g];
         if (group.quads == 0)
             continue;
-        // All in one plane: the cells' faces on the side they look toward.
-        const Side facing = Side(g / partSize % sideCount);
+        // The cells' faces, on the side they look toward.
+        const Side facing = Side(g / layersPerPart % sideCount);
         const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
         const bool plus = facing == PosX || facing == PosY || facing == PosZ;
         float lo[3], hi[3];
@@ -152,10 +152,11 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
             lo[a] = float(low[g][a]);
             hi[a] = float(high[g][a] + 1);
         }
-        lo[axis] = hi[axis] = float(low[g][axis] + (plus ? 1 : 0));
+        lo[axis] = float(low[g][axis] + (plus ? 1 : 0));
+        hi[axis] = float(high[g][axis] + (plus ? 1 : 0));
         group.bounds = Box(Vector(lo[0], lo[1], lo[2]), Vector(hi[0], hi[1], hi[2]));
         group.occluders = mergeFaces(facing, std::move(faceCells[g]), look);
-        FaceGroup& part = parts[g / (sideCount * partSize)];
+        FaceGroup& part = parts[g / (sideCount * layersPerPart)];
         if (part.quads == 0)
             part.bounds = group.bounds;
         part.bounds = Box(Vector(std::min(part.bounds.min.x, lo[0]), std::min(part.bounds.min.y, lo[1]),

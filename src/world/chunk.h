@@ -23,18 +23,22 @@ struct Quad {
 };
 
 // A chunk draws its faces in groups: those of one eighth of the chunk (a
-// part of 8 x 8 x 8 cells) that look one way and lie in one plane, so that
-// faces turned away from the eye, or hidden behind faces drawn before them
-// (the bed of a lake behind its surface, say), are left out a group at a time.
+// part of 8 x 8 x 8 cells) that look one way and lie in one of the part's
+// two layers of four planes, so that faces turned away from the eye, or
+// hidden behind faces drawn before them (the bed of a lake behind its
+// surface, say), are left out a group at a time. Thinner layers leave out a
+// little more but cost a display list each.
 constexpr int partSize = chunkSize / 2;
 constexpr int partsPerChunk = 8; // part p holds local cells with x / 8, y / 8, z / 8 = p >> 2, p >> 1 & 1, p & 1
-constexpr int groupCount = partsPerChunk * sideCount * partSize;
+constexpr int layersPerPart = 2;
+constexpr int planesPerLayer = partSize / layersPerPart;
+constexpr int groupCount = partsPerChunk * sideCount * layersPerPart;
 // `layer` is the faces' cell along the facing's axis, counted within the part.
-constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * partSize + layer; }
+constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * layersPerPart + layer; }
 
 struct FaceGroup {
     int quads = 0;
-    Box bounds;                      // around its faces, flat along the facing's axis
+    Box bounds;                      // around its faces
     std::vector<Occluder> occluders; // its faces of opaque blocks, merged into rectangles
 };
 

@@ -90,16 +90,17 @@ void World::display(unsigned atlas) {
                 if (chunk.parts[part].quads == 0 || (hideOccluded && occlusion.hides(chunk.parts[part].bounds)))
                     continue;
                 for (int s = 0; s < sideCount; ++s)
-                    for (int step = 0; step < partSize; ++step) {
+                    for (int step = 0; step < layersPerPart; ++step) {
                         // Of faces looking toward +y, say, the highest come first.
                         const bool plus = s == PosX || s == PosY || s == PosZ;
-                        const int layer = plus ? partSize - 1 - step : step;
+                        const int layer = plus ? layersPerPart - 1 - step : step;
                         const FaceGroup& group = chunk.groups[groupOf(part, s, layer)];
                         if (group.quads == 0)
                             continue;
-                        const float plane = s == PosX || s == NegX   ? group.bounds.min.x
-                                            : s == PosY || s == NegY ? group.bounds.min.y
-                                                                     : group.bounds.min.z;
+                        // Some face of the group may turn its front to the eye
+                        // when the eye is beyond the furthest-back of its planes.
+                        const Vector& back = plus ? group.bounds.min : group.bounds.max;
+                        const float plane = s == PosX || s == NegX ? back.x : s == PosY || s == NegY ? back.y : back.z;
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
                         if (front != (pass == 0))
                             continue;

@@ -33,13 +33,13 @@ constexpr int partsPerChunk = 8; // part p holds local cells with x / 8, y / 8, 
 constexpr int layersPerPart = 2;
 constexpr int planesPerLayer = partSize / layersPerPart;
 constexpr int groupCount = partsPerChunk * sideCount * layersPerPart;
-// `layer` is the faces' cell along the facing's axis, counted within the part.
+// `layer`: which of the part's layers along the facing's axis holds the faces.
 constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * layersPerPart + layer; }
 
 struct FaceGroup {
     int quads = 0;
     Box bounds;                      // around its faces
-    std::vector<Occluder> occluders; // its faces of opaque blocks, merged into rectangles
+    std::vector<Occluder> occluders; // its faces merged into rectangles
 };
 
 struct Chunk {
@@ -50,13 +50,13 @@ struct Chunk {
     // Set with the lists by the drawing code, so that a world that is never
     // drawn (a tool's) needs no GL at all.
     void (*releaseDisplayList)(unsigned) = nullptr;
-    bool dirty = true;             // the lists must be rebuilt before the next draw
-    bool occludersStale = false;   // a cell diagonally across an edge changed: redo the occluders
-    int quadCount = 0;            // quads in the lists as last built
-    FaceGroup groups[groupCount]; // the lists' groups as last built
-    FaceGroup parts[partsPerChunk]; // each part's faces together: counts and bounds, no occluders
+    bool dirty = true;                  // the lists must be rebuilt before the next draw
+    bool occludersStale = false;        // a cell diagonally across an edge changed: redo the occluders
+    int quadCount = 0;                  // quads in the lists as last built
+    FaceGroup groups[groupCount];       // the lists' groups as last built
+    FaceGroup parts[partsPerChunk];     // each part's faces together: counts and bounds, no occluders
     std::bitset<groupCount> listFilled; // which groups' lists hold faces
-    SideLinks links;              // the sides that open onto one another, as last built
+    SideLinks links;                    // the sides that open onto one another, as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 
     Chunk() = default;

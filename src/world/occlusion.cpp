@@ -154,6 +154,11 @@ void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int view
         squares[std::size_t(rows - 1) * columns + col].covered = outsideBits(col, rows - 1);
 }
 
+OcclusionPicture::Squares OcclusionPicture::squaresUnder(float minX, float maxX, float minY, float maxY) const {
+    return {std::max(0, int(std::floor(minX / squareWidth))), std::min(columns - 1, int(std::floor(maxX / squareWidth))),
+            std::max(0, int(std::floor(minY / squareHeight))), std::min(rows - 1, int(std::floor(maxY / squareHeight)))};
+}
+
 bool OcclusionPicture::project(const Vector& p, Projected& out) const {
     const float x = clip[0] * p.x + clip[4] * p.y + clip[8] * p.z + clip[12];
     const float y = clip[1] * p.x + clip[5] * p.y + clip[9] * p.z + clip[13];
@@ -266,12 +271,9 @@ void OcclusionPicture::add(const Occluder& o) {
         minX = std::min(minX, corner[i].x), maxX = std::max(maxX, corner[i].x);
         minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
     }
-    const int col0 = std::max(0, int(std::floor(minX / squareWidth)));
-    const int col1 = std::min(columns - 1, int(std::floor(maxX / squareWidth)));
-    const int row0 = std::max(0, int(std::floor(minY / squareHeight)));
-    const int row1 = std::min(rows - 1, int(std::floor(maxY / squareHeight)));
-    for (int row = row0; row <= row1; ++row)
-        for (int col = col0; col <= col1; ++col) {
+    const Squares under = squaresUnder(minX, maxX, minY, maxY);
+    for (int row = under.row0; row <= under.row1; ++row)
+        for (int col = under.col0; col <= under.col1; ++col) {
             // The square's outermost pixel centres.
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
@@ -334,12 +336,9 @@ bool OcclusionPicture::hides(const Box& box) const {
     minX -= 1, maxX += 1, minY -= 1, maxY += 1;
     if (maxX < 0 || minX > float(width) || maxY < 0 || minY > float(height))
         return true;
-    const int col0 = std::max(0, int(std::floor(minX / squareWidth)));
-    const int col1 = std::min(columns - 1, int(std::floor(maxX / squareWidth)));
-    const int row0 = std::max(0, int(std::floor(minY / squareHeight)));
-    const int row1 = std::min(rows - 1, int(std::floor(maxY / squareHeight)));
-    for (int row = row0; row <= row1; ++row)
-        for (int col = col0; col <= col1; ++col) {
+    const Squares under = squaresUnder(minX, maxX, minY, maxY);
+    for (int row = under.row0; row <= under.row1; ++row)
+        for (int col = under.col0; col <= under.col1; ++col) {
             const Square& square = squares[std::size_t(row) * columns + col];
             if (square.covered != everyPixel || !(nearest > square.depth + depthMargin(square.depth)))
                 return false;

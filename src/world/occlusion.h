@@ -71,6 +71,11 @@ private:
         float inverseW; // 1 / distance along the view direction
     };
     bool project(const Vector& p, Projected& out) const;
+    // The squares that a rectangle in window pixels reaches, clamped to the picture.
+    struct Squares {
+        int col0, col1, row0, row1;
+    };
+    Squares squaresUnder(float minX, float maxX, float minY, float maxY) const;
 
     // Of each square: which pixel centres recorded occluders cover, and the
     // depth past which nothing shows once they all are.

@@ -165,14 +165,21 @@ std::ostream& operator<<(std::ostream& out, const HeldKey& k) { return out << k.
 
 class KeyHeld : public GameTest, public testing::WithParamInterface<HeldKey> {};
 
-TEST_P(KeyHeld, TwoSecondsTenTimesActsOnceEachTime) {
+// The server repeats a held key sooner than by default, so that each hold of
+// half a second brings about twenty repeats: as many as two seconds bring
+// with the server's defaults.
+constexpr int repeatDelayMs = 100, repeatIntervalMs = 20;
+constexpr double holdSeconds = 0.5;
+
+TEST_P(KeyHeld, HeldThroughItsRepeatsTenTimesActsOnceEachTime) {
     ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(setKeyRepeat(repeatDelayMs, repeatIntervalMs));
     pressStart();
     const Picture start = waitUntilLanded();
     ASSERT_NO_FATAL_FAILURE(primeLook());
     for (int i = 1; i <= 10 && !HasFailure(); ++i) {
         SCOPED_TRACE(testing::Message() << "hold " << i);
-        holdKey(GetParam().key, 2.0); // well past the server's key repeat delay
+        holdKey(GetParam().key, holdSeconds);
         GetParam().check(*this, i, start);
     }
 }
@@ -195,9 +202,11 @@ bool inventoryOpen(const Picture& p, const Picture&) { return inventoryShownIn(p
 void checkFlying(GameTest& t, int times, const Picture& start) {
     const int ground = horizonRow(start);
     if (times % 2 == 1) {
-        const Picture before = t.waitForStill("before rising");
+        t.waitForStill("before rising");
+        // Space is held until the player is well clear of the floor: let go
+        // at the first change, a rise of a step or two is too small to tell.
         t.xdotool({"keydown", "space"});
-        t.waitForChange("rising", before, before.whole());
+        t.waitForPicture("rising", [&](const Picture& p) { return horizonRow(p) > ground + 6; });
         t.xdotool({"keyup", "space"});
         EXPECT_GT(horizonRow(t.waitForStill("risen")), ground + 3) << "not flying: the player did not stay up";
     } else {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -693,6 +694,15 @@ XWindow GameTest::openOtherWindow() {
 void GameTest::focusWindow(XWindow w) {
     XSetInputFocus(display->x(), w, RevertToParent, CurrentTime);
     XSync(display->x(), False);
+}
+
+bool GameTest::setKeyRepeat(int delayMs, int intervalMs) {
+    Display* connection = display->x();
+    if (!XkbSetAutoRepeatRate(connection, XkbUseCoreKbd, unsigned(delayMs), unsigned(intervalMs)))
+        return false;
+    unsigned delay = 0, interval = 0;
+    return XkbGetAutoRepeatRate(connection, XkbUseCoreKbd, &delay, &interval) && delay == unsigned(delayMs) &&
+           interval == unsigned(intervalMs);
 }
 
 void GameTest::moveWindow(int x, int y) {

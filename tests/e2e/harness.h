@@ -233,6 +233,11 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // Sets the X server's key auto-repeat: the first repeat `delayMs` after
+    // the press, then one every `intervalMs`. False when the server did not
+    // take it. A hold then proves in a fraction of a second what the
+    // server's defaults (660 ms, then 25 a second) take seconds to prove.
+    bool setKeyRepeat(int delayMs, int intervalMs);
     // The first motion after the pointer is captured only records the position.
     void primeLook();
     // `steps` motions of (dx, dy) pixels: a tenth of a degree per pixel.

@@ -161,7 +161,8 @@ struct Driver {
     pid_t pid = -1;
     int out = -1;
 
-    Driver(const std::vector<std::string>& args, const std::string& workDir) {
+    // Its standard error goes to `errorFile`, to say why it ended early.
+    Driver(const std::vector<std::string>& args, const std::string& workDir, const std::string& errorFile) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         std::vector<char*> argv;
@@ -171,6 +172,8 @@ struct Driver {
         argv.push_back(nullptr);
         pid = ::fork();
         if (pid == 0) {
+            const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) ::dup2(err, 2);
             if (::chdir(workDir.c_str()) != 0) ::_exit(126);
             ::dup2(fds[1], 1);
             ::execv(argv[0], argv.data());
@@ -200,6 +203,17 @@ struct Driver {
         }
         return text;
     }
+    // The next line, which must be `expected`; else why the driver gave none.
+    std::string expectLine(const std::string& expected, double seconds, const std::string& errorFile) {
+        const std::string got = line(seconds);
+        if (got == expected) return "";
+        std::string why = got.empty() ? "no line" : "the line \"" + got + "\"";
+        const int status = wait();
+        why += WIFEXITED(status)     ? ", then the driver exited with status " + std::to_string(WEXITSTATUS(status))
+               : WIFSIGNALED(status) ? ", then the driver was ended by signal " + std::to_string(WTERMSIG(status))
+                                     : ", then the driver stopped";
+        return why + "; its standard error: \"" + readFile(errorFile) + "\"";
+    }
     // The raw wait status.
     int wait() {
         int status = 0;
@@ -217,7 +231,8 @@ TEST(SaveDriverKills, KilledAtRandomMomentsTheMapIsAlwaysWorldAOrWorldB) {
     const std::string play = dir.file("play");
     std::filesystem::create_directory(play);
 
-    Driver references({CUBESHORE_SAVE_DRIVER, "references", dir.path()}, dir.path());
+    const std::string errors = dir.file("driver-errors");
+    Driver references({CUBESHORE_SAVE_DRIVER, "references", dir.path()}, dir.path(), errors);
     const std::string timing = references.line(120);
     ASSERT_TRUE(startsWith(timing, "save-ms ")) << timing;
     ASSERT_TRUE(WIFEXITED(references.wait()));
@@ -234,8 +249,9 @@ TEST(SaveDriverKills, KilledAtRandomMomentsTheMapIsAlwaysWorldAOrWorldB) {
     int foundA = 0, foundB = 0, withLeftover = 0;
     for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
-        Driver driver({CUBESHORE_SAVE_DRIVER, "loop"}, play);
-        ASSERT_EQ(driver.line(120), "ready");
+        Driver driver({CUBESHORE_SAVE_DRIVER, "loop"}, play, errors);
+        const std::string notReady = driver.expectLine("ready", 120, errors);
+        ASSERT_EQ(notReady, "") << "the save driver did not start";
         sleepMs(std::uniform_real_distribution<double>(0, window)(random));
         ::kill(driver.pid, SIGKILL);
         const int status = driver.wait();

@@ -58,6 +58,7 @@ TEST_F(TitleJourney, LoadsEveryTextureThenShowsTheTitleWhichHoldsTheWorldStill) 
     // The title screen: black backdrop, magenta "Cubeshore", two white buttons
     // with magenta labels, and the controls in grey along the bottom.
     const Picture title = shot("title");
+    const auto titleShownAt = std::chrono::steady_clock::now();
     keepForReadme(title, "title.ppm");
     const Rect controls = glRect(0, 34, 800, 74);
     for (const Rect& black : {glRect(0, 74, 297, 600), glRect(503, 74, 800, 600), glRect(303, 203, 497, 297),
@@ -108,10 +109,10 @@ TEST_F(TitleJourney, LoadsEveryTextureThenShowsTheTitleWhichHoldsTheWorldStill) 
     EXPECT_TRUE(staysLike(title, title.whole(), 1.5)) << "the title screen changed";
 
     // A free fall from the start height to the floor takes about 1.3 s. After
-    // longer than that on the title, the first frame of the game still shows
-    // the player high above the floor: the floor's far edge lies well below the
-    // centre, and just below the centre there is only sky.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // longer than that on the title (the checks above count), the first frame
+    // of the game still shows the player high above the floor: the floor's far
+    // edge lies well below the centre, and just below the centre there is only sky.
+    std::this_thread::sleep_until(titleShownAt + std::chrono::milliseconds(2500));
     pressStart();
     const Picture first = shot("first frame");
     const Rect belowCentre{380, 320, 40, 20};

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Builds Cubeshore and runs every test (installing what they need): the
-# normal build, then the build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Starts its own Xvfb when no display is set. Exits non-zero on any failure.
+# normal build, the build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the file readers under libFuzzer. Starts its own Xvfb when no display is
+# set. Exits non-zero on any failure, after running everything.
+#
+# Most tests spend their time waiting on a game or on the display, so the
+# stages overlap: the sanitizer build compiles (at a lower priority) while the
+# normal build's tests run, and the fuzzers build and run beside the
+# sanitizer build's tests. Each stage's output is printed whole, in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 need_packages "${game_packages[@]}" "${test_packages[@]}"
 
 xvfb_pid=
-stop_xvfb() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap stop_xvfb EXIT
+stop() {
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop EXIT
 if [ -z "${DISPLAY:-}" ]; then
     for number in $(seq 90 120); do
         [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
@@ -26,16 +36,69 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppression
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-run_build() {
-    local dir=$1
+# Tests at once: more than the two cores, since most of them wait.
+parallel=${CUBESHORE_TEST_PARALLEL:-6}
+started=$SECONDS
+timings=()
+failed=()
+# timed NAME COMMAND...: runs the command and notes its time and outcome.
+timed() {
+    local name=$1 begin=$SECONDS status=0
     shift
-    cmake -S . -B "$dir" -G Ninja -DCUBESHORE_TESTS=ON -DCUBESHORE_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir"
-    ctest --test-dir "$dir" --output-on-failure -j2
+    "$@" || status=$?
+    timings+=("$name: $((SECONDS - begin)) s$([ $status -eq 0 ] || echo ', FAILED')")
+    [ $status -eq 0 ] || failed+=("$name")
+    return $status
+}
+# in_background LOG COMMAND...: the command (or shell function) at a lower
+# priority, its output kept in LOG; `finish NAME LOG` then waits for it and
+# prints the output.
+in_background() {
+    local log=$1
+    shift
+    background_began=$SECONDS
+    (renice -n 10 -p $BASHPID >/dev/null && "$@") >"$log" 2>&1 &
+    background=$!
+}
+finish() {
+    local name=$1 log=$2 status=0
+    wait "$background" || status=$?
+    echo "---------------- $name$([ $status -eq 0 ] || echo ': FAILED')"
+    cat "$log"
+    timings+=("$name (beside the tests above): $((SECONDS - background_began)) s$([ $status -eq 0 ] || echo ', FAILED')")
+    [ $status -eq 0 ] || failed+=("$name")
+    return $status
+}
+report() {
+    echo "---------------- times"
+    printf '%s\n' "${timings[@]}" "in all: $((SECONDS - started)) s"
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "FAILED: ${failed[*]}"
+        exit 1
+    fi
 }
 
-run_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON
+configure() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCUBESHORE_WERROR=ON "$@" >/dev/null
+}
+configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_TESTS=ON
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON -DCUBESHORE_TESTS=ON
 # The file readers under libFuzzer, a minute each (CUBESHORE_FUZZ_SECONDS).
-CC=clang CXX=clang++ run_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \
     -DCUBESHORE_TESTS=OFF -DCUBESHORE_TOOLS=OFF -DCUBESHORE_FUZZ_SECONDS="${CUBESHORE_FUZZ_SECONDS:-60}"
+fuzz() {
+    cmake --build build/fuzz --target fuzz_texture_reader fuzz_map_loader &&
+        ctest --test-dir build/fuzz --output-on-failure -j2
+}
+run_tests() { ctest --test-dir "$1" --output-on-failure -j "$parallel"; }
+
+timed "normal build" cmake --build build/test || report
+in_background build/asan-build.log cmake --build build/asan
+timed "normal tests" run_tests build/test || true
+finish "sanitizer build" build/asan-build.log || report
+in_background build/fuzz.log fuzz
+timed "sanitizer tests" run_tests build/asan || true
+finish "fuzz build and fuzzers" build/fuzz.log || true
+report

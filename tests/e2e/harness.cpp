@@ -489,7 +489,9 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     if (HasFailure()) {
-        const std::string base = std::string(CUBESHORE_E2E_ARTIFACT_DIR) + "/" + testName() + "-";
+        // Failure pictures land next to the test binary.
+        const std::string base =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + testName() + "-";
         for (const auto& [label, picture] : recent) {
             std::string name = base + label + ".ppm";
             std::replace(name.begin() + long(base.size()), name.end(), ' ', '-');

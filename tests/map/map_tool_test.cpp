@@ -225,6 +225,23 @@ TEST(MapTool, HelpListsTheCommands) {
 
 // ---------------------------------------------------------------- render
 
+// Without --img, render takes the game's own pictures wherever it is started,
+// as the game does: from an empty folder it draws what it draws in the
+// repository, whose img/ is the game's.
+TEST(MapTool, RenderFromAnEmptyFolderDrawsWhatItDrawsInTheRepository) {
+    TempDir dir;
+    ASSERT_EQ(runTool({"generate", "--seed", "5", "map.bmp"}, dir.path()).status, 0);
+    const ToolRun inRepository = runTool({"render", dir.file("map.bmp"), dir.file("repository.png")}, CUBESHORE_SOURCE_DIR);
+    ASSERT_EQ(inRepository.status, 0) << inRepository.err;
+    std::filesystem::create_directory(dir.file("empty"));
+    const ToolRun inEmpty = runTool({"render", "../map.bmp", "anywhere.png"}, dir.file("empty"));
+    ASSERT_EQ(inEmpty.status, 0) << inEmpty.err;
+    const std::string drawn = readFile(dir.file("repository.png"));
+    EXPECT_GT(drawn.size(), 1000u);
+    EXPECT_TRUE(readFile(dir.file("empty/anywhere.png")) == drawn);
+    EXPECT_EQ(entries(dir.file("empty")), std::vector<std::string>{"anywhere.png"});
+}
+
 // Block pictures of one colour each, so the expected pixels follow from the
 // rule written in render.h alone.
 void paintPicture(const std::string& img, const std::string& folder, std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -20,6 +20,7 @@
 
 #include "block/bmp_header.h"
 #include "block/catalogue.h"
+#include "block/data_folder.h"
 #include "landscape.h"
 #include "png_image.h"
 #include "render.h"
@@ -41,7 +42,8 @@ const char* const usage =
     "render    draws the world from above as a PNG picture: each column's highest\n"
     "          block in its picture's colour, lighter the higher it is; or one\n"
     "          layer Y (0 to 127). --scale N: N x N pixels a cell (1 to 16,\n"
-    "          default 4). --img DIR: the block pictures (default img).\n"
+    "          default 4). --img DIR: the block pictures (default: the\n"
+    "          game's, found as the game finds them).\n"
     "          An existing OUT.png is replaced only with --force, and never\n"
     "          when it is the map itself.\n"
     "info      says whether the game loads the map, and counts its cells by type.\n";
@@ -195,7 +197,7 @@ int render(int argc, char** argv) {
     const std::unique_ptr<World> world = loadMap(map);
 
     const std::string* img = optionValue(args, "--img");
-    const std::string pictures = img ? *img : "img";
+    const std::string pictures = img ? *img : findDataFolder() + "img";
     struct stat folder {};
     if (::stat(pictures.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         fail(1, "no folder of block pictures at " + pictures + " (name it with --img DIR)");

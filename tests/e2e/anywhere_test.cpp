@@ -1,11 +1,12 @@
 // The game started from a folder that holds no pictures: it finds them beside
-// its executable, or where `cmake --install` put them, and still reads and
-// writes map.bmp in the folder it was started from.
+// its executable, or where `cmake --install` put them,
+// and still reads and writes map.bmp in the folder it was started from.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "support/image_magick.h"
 
 namespace e2e {
 namespace {
@@ -47,6 +48,26 @@ protected:
     TempDir elsewhere;
 };
 
+constexpr int iconSizes[] = {CUBESHORE_ICON_SIZES};
+
+// The icon at every size, under share/ as desktops look for it: a PNG picture
+// that ImageMagick reads at that size, a block on a transparent ground.
+void expectIcons(const fs::path& share) {
+    for (int size : iconSizes) {
+        const std::string n = std::to_string(size);
+        const fs::path icon = share / "icons/hicolor" / (n + "x" + n) / "apps/cubeshore.png";
+        SCOPED_TRACE(icon.string());
+        ASSERT_TRUE(fs::is_regular_file(icon));
+        EXPECT_EQ(programOutput({CUBESHORE_IMAGEMAGICK, icon.string(), "-format", "%m %w %h", "info:"}),
+                  "PNG " + n + " " + n);
+        const std::vector<std::uint8_t> rgba = imageMagickPixels({icon.string()}).front();
+        ASSERT_EQ(rgba.size(), std::size_t(size) * std::size_t(size) * 4);
+        auto alphaAt = [&](int x, int y) { return rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4 + 3]; };
+        EXPECT_EQ(alphaAt(0, 0), 0) << "the corner is not transparent";
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255) << "no block in the middle";
+    }
+}
+
 TEST_F(AnywhereJourney, FindsItsPicturesBesideItsExecutable) {
     const fs::path copy = fs::path(elsewhere.path()) / "cubeshore";
     fs::copy_file(CUBESHORE_GAME_BINARY, copy);
@@ -66,6 +87,8 @@ TEST_F(AnywhereJourney, AnInstalledCopyStartsFromAnEmptyFolder) {
     const std::string entry = readFile((data / "applications/cubeshore.desktop").string());
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nExec=\"" + (bin / "cubeshore").string() + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=cubeshore\n"), std::string::npos) << entry;
+    expectIcons(data);
 
     playWithPicturesFrom((bin / "cubeshore").string(), data / "cubeshore");
 }

@@ -1,7 +1,8 @@
 // The game started from a folder that holds no pictures: it finds them beside
-// its executable, or where `cmake --install` put them,
+// its executable, or where `cmake --install` or the Debian package put them,
 // and still reads and writes map.bmp in the folder it was started from.
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,53 @@ TEST_F(AnywhereJourney, AnInstalledCopyStartsFromAnEmptyFolder) {
     expectIcons(data);
 
     playWithPicturesFrom((bin / "cubeshore").string(), data / "cubeshore");
+}
+
+// `cpack -G DEB` as the README says, the package looked into with dpkg-deb,
+// and the game unpacked from it played.
+TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibraries) {
+    const fs::path made = fs::path(elsewhere.path()) / "made";
+    ASSERT_EQ(runProgram({CUBESHORE_CPACK, "--config", std::string(CUBESHORE_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+                          "DEB", "-B", made.string()},
+                         ""),
+              0);
+    std::vector<fs::path> debs;
+    for (const auto& entry : fs::directory_iterator(made))
+        if (entry.path().extension() == ".deb")
+            debs.push_back(entry.path());
+    ASSERT_EQ(debs.size(), 1u);
+    const std::string deb = debs.front().string();
+    EXPECT_EQ(debs.front().filename().string().rfind("cubeshore_", 0), 0u) << deb;
+
+    const std::optional<std::string> contents = programOutput({"dpkg-deb", "-c", deb});
+    ASSERT_TRUE(contents.has_value());
+    std::vector<std::string> wanted{"usr/bin/cubeshore", "usr/share/applications/cubeshore.desktop"};
+    if (CUBESHORE_MAP_TOOL_BUILT)
+        wanted.push_back("usr/bin/cubeshore-map");
+    for (int size : iconSizes)
+        wanted.push_back("usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                         "/apps/cubeshore.png");
+    std::size_t shippedPictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(CUBESHORE_SOURCE_DIR) / "img"))
+        if (entry.is_regular_file()) {
+            wanted.push_back("usr/share/cubeshore/img/" + fs::relative(entry.path(), fs::path(CUBESHORE_SOURCE_DIR) / "img").string());
+            ++shippedPictures;
+        }
+    EXPECT_GT(shippedPictures, 300u);
+    for (const std::string& file : wanted)
+        EXPECT_NE(contents->find(" ./" + file + "\n"), std::string::npos) << file << " is not in the package";
+
+    // Found by dpkg-shlibdeps from the programs themselves: freeglut, GL, GLU and libpng.
+    const std::optional<std::string> depends = programOutput({"dpkg-deb", "-f", deb, "Depends"});
+    ASSERT_TRUE(depends.has_value());
+    for (const char* library : {"(libglut|freeglut)[0-9.]*", "libgl1", "libglu1[-a-z]*", "libpng[0-9-]*"})
+        EXPECT_TRUE(std::regex_search(*depends, std::regex(std::string("(^|[ ,|])") + library + "( |,|$|\n)")))
+            << library << " is not among " << *depends;
+
+    const fs::path unpacked = fs::path(elsewhere.path()) / "unpacked";
+    ASSERT_EQ(runProgram({"dpkg-deb", "-x", deb, unpacked.string()}, ""), 0);
+    expectIcons(unpacked / "usr/share");
+    playWithPicturesFrom((unpacked / "usr/bin/cubeshore").string(), unpacked / "usr/share/cubeshore");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <GL/freeglut.h>
 
 #include "block/catalogue.h"
-#include "game/data_folder.h"
+#include "block/data_folder.h"
 #include "game/driver_pin.h"
 #include "game/game.h"
 #include "game/vsync.h"

@@ -242,6 +242,11 @@ bool World::saveToBMP(const char* path) {
     return replaceFileAtomically(followLinks(path), file, keepMapFileOnSave);
 }
 
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    bool keepOld = false;
+    return replaceFileAtomically(followLinks(path), bytes, keepOld);
+}
+
 int MapCells::blockAt(int x, int y, int z) const {
     if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
         y >= tileSize || z >= tileSize)

@@ -41,3 +41,10 @@ MapRead readMapFile(const char* path);
 // The default colour table: entry i is the colour of ID i, blue (64 i) mod
 // 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.
 void fillDefaultPalette(std::uint8_t palette[256][4]);
+
+// Puts `bytes` at `path` the way the game saves its map: a new file beside the
+// old one, synced and moved into place only once complete, so `path` holds
+// either its old contents or all of the new ones. A symbolic link at `path`
+// stays a link and its target gets the bytes. False, with errno set, when
+// the file could not be written; the old file is then untouched.
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);

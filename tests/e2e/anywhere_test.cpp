@@ -1,11 +1,13 @@
 // The game started from a folder that holds no pictures: it finds them beside
-// its executable, or where `cmake --install` put them, and still reads and
-// writes map.bmp in the folder it was started from.
+// its executable, or where `cmake --install` or the Debian package put them,
+// and still reads and writes map.bmp in the folder it was started from.
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "support/image_magick.h"
 
 namespace e2e {
 namespace {
@@ -47,6 +49,26 @@ protected:
     TempDir elsewhere;
 };
 
+constexpr int iconSizes[] = {CUBESHORE_ICON_SIZES};
+
+// The icon at every size, under share/ as desktops look for it: a PNG picture
+// that ImageMagick reads at that size, a block on a transparent ground.
+void expectIcons(const fs::path& share) {
+    for (int size : iconSizes) {
+        const std::string n = std::to_string(size);
+        const fs::path icon = share / "icons/hicolor" / (n + "x" + n) / "apps/cubeshore.png";
+        SCOPED_TRACE(icon.string());
+        ASSERT_TRUE(fs::is_regular_file(icon));
+        EXPECT_EQ(programOutput({CUBESHORE_IMAGEMAGICK, icon.string(), "-format", "%m %w %h", "info:"}),
+                  "PNG " + n + " " + n);
+        const std::vector<std::uint8_t> rgba = imageMagickPixels({icon.string()}).front();
+        ASSERT_EQ(rgba.size(), std::size_t(size) * std::size_t(size) * 4);
+        auto alphaAt = [&](int x, int y) { return rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4 + 3]; };
+        EXPECT_EQ(alphaAt(0, 0), 0) << "the corner is not transparent";
+        EXPECT_EQ(alphaAt(size / 2, size / 2), 255) << "no block in the middle";
+    }
+}
+
 TEST_F(AnywhereJourney, FindsItsPicturesBesideItsExecutable) {
     const fs::path copy = fs::path(elsewhere.path()) / "cubeshore";
     fs::copy_file(CUBESHORE_GAME_BINARY, copy);
@@ -66,8 +88,57 @@ TEST_F(AnywhereJourney, AnInstalledCopyStartsFromAnEmptyFolder) {
     const std::string entry = readFile((data / "applications/cubeshore.desktop").string());
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nExec=\"" + (bin / "cubeshore").string() + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nIcon=cubeshore\n"), std::string::npos) << entry;
+    expectIcons(data);
 
     playWithPicturesFrom((bin / "cubeshore").string(), data / "cubeshore");
+}
+
+// `cpack -G DEB` as the README says, the package looked into with dpkg-deb,
+// and the game unpacked from it played.
+TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibraries) {
+    const fs::path made = fs::path(elsewhere.path()) / "made";
+    ASSERT_EQ(runProgram({CUBESHORE_CPACK, "--config", std::string(CUBESHORE_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+                          "DEB", "-B", made.string()},
+                         ""),
+              0);
+    std::vector<fs::path> debs;
+    for (const auto& entry : fs::directory_iterator(made))
+        if (entry.path().extension() == ".deb")
+            debs.push_back(entry.path());
+    ASSERT_EQ(debs.size(), 1u);
+    const std::string deb = debs.front().string();
+    EXPECT_EQ(debs.front().filename().string().rfind("cubeshore_", 0), 0u) << deb;
+
+    const std::optional<std::string> contents = programOutput({"dpkg-deb", "-c", deb});
+    ASSERT_TRUE(contents.has_value());
+    std::vector<std::string> wanted{"usr/bin/cubeshore", "usr/share/applications/cubeshore.desktop"};
+    if (CUBESHORE_MAP_TOOL_BUILT)
+        wanted.push_back("usr/bin/cubeshore-map");
+    for (int size : iconSizes)
+        wanted.push_back("usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                         "/apps/cubeshore.png");
+    std::size_t shippedPictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(CUBESHORE_SOURCE_DIR) / "img"))
+        if (entry.is_regular_file()) {
+            wanted.push_back("usr/share/cubeshore/img/" + fs::relative(entry.path(), fs::path(CUBESHORE_SOURCE_DIR) / "img").string());
+            ++shippedPictures;
+        }
+    EXPECT_GT(shippedPictures, 300u);
+    for (const std::string& file : wanted)
+        EXPECT_NE(contents->find(" ./" + file + "\n"), std::string::npos) << file << " is not in the package";
+
+    // Found by dpkg-shlibdeps from the programs themselves: freeglut, GL, GLU and libpng.
+    const std::optional<std::string> depends = programOutput({"dpkg-deb", "-f", deb, "Depends"});
+    ASSERT_TRUE(depends.has_value());
+    for (const char* library : {"(libglut|freeglut)[0-9.]*", "libgl1", "libglu1[-a-z]*", "libpng[0-9-]*"})
+        EXPECT_TRUE(std::regex_search(*depends, std::regex(std::string("(^|[ ,|])") + library + "( |,|$|\n)")))
+            << library << " is not among " << *depends;
+
+    const fs::path unpacked = fs::path(elsewhere.path()) / "unpacked";
+    ASSERT_EQ(runProgram({"dpkg-deb", "-x", deb, unpacked.string()}, ""), 0);
+    expectIcons(unpacked / "usr/share");
+    playWithPicturesFrom((unpacked / "usr/bin/cubeshore").string(), unpacked / "usr/share/cubeshore");
 }
 
 } // namespace

@@ -189,6 +189,16 @@ int runProgram(const std::vector<std::string>& argv, const std::string& display)
     return exitStatus(raw);
 }
 
+std::optional<std::string> programOutput(const std::vector<std::string>& argv) {
+    const TempDir capture;
+    const std::string out = capture.file("out");
+    std::vector<std::string> shell{"/bin/sh", "-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", out};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    if (runProgram(shell, "") != 0)
+        return std::nullopt;
+    return readFile(out);
+}
+
 VirtualDisplay::VirtualDisplay() {
     int fds[2];
     if (::pipe(fds) != 0)

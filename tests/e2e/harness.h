@@ -84,6 +84,9 @@ private:
 // Runs a program to its end with DISPLAY set; returns its exit status (-1 when
 // it could not be run or was killed).
 int runProgram(const std::vector<std::string>& argv, const std::string& display);
+// Runs a program to its end (no display) and returns what it wrote to
+// standard output; nothing when it did not exit with status 0.
+std::optional<std::string> programOutput(const std::vector<std::string>& argv);
 
 // A private X server: Xvfb on a display number that it picks itself.
 class VirtualDisplay {

@@ -225,6 +225,23 @@ TEST(MapTool, HelpListsTheCommands) {
 
 // ---------------------------------------------------------------- render
 
+// Without --img, render takes the game's own pictures wherever it is started,
+// as the game does: from an empty folder it draws what it draws in the
+// repository, whose img/ is the game's.
+TEST(MapTool, RenderFromAnEmptyFolderDrawsWhatItDrawsInTheRepository) {
+    TempDir dir;
+    ASSERT_EQ(runTool({"generate", "--seed", "5", "map.bmp"}, dir.path()).status, 0);
+    const ToolRun inRepository = runTool({"render", dir.file("map.bmp"), dir.file("repository.png")}, CUBESHORE_SOURCE_DIR);
+    ASSERT_EQ(inRepository.status, 0) << inRepository.err;
+    std::filesystem::create_directory(dir.file("empty"));
+    const ToolRun inEmpty = runTool({"render", "../map.bmp", "anywhere.png"}, dir.file("empty"));
+    ASSERT_EQ(inEmpty.status, 0) << inEmpty.err;
+    const std::string drawn = readFile(dir.file("repository.png"));
+    EXPECT_GT(drawn.size(), 1000u);
+    EXPECT_TRUE(readFile(dir.file("empty/anywhere.png")) == drawn);
+    EXPECT_EQ(entries(dir.file("empty")), std::vector<std::string>{"anywhere.png"});
+}
+
 // Block pictures of one colour each, so the expected pixels follow from the
 // rule written in render.h alone.
 void paintPicture(const std::string& img, const std::string& folder, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -273,6 +290,7 @@ protected:
     png::Image render(std::vector<std::string> extra) {
         std::vector<std::string> args{"render", "hand.bmp", "out.png", "--img", "pictures"};
         args.insert(args.end(), extra.begin(), extra.end());
+        std::filesystem::remove(dir.file("out.png")); // each picture drawn afresh
         const ToolRun run = runTool(args, dir.path());
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
@@ -337,6 +355,53 @@ TEST_F(Render, AMissingPictureOfAUsedTypeIsNamed) {
     const ToolRun run = runTool({"render", "hand.bmp", "out.png", "--img", "pictures"}, dir.path());
     expectOneLineFailure(run, "pictures/water/top.bmp");
     EXPECT_FALSE(fileExists(dir.file("out.png")));
+}
+
+struct Overwrite {
+    const char* what;
+    std::vector<std::string> args;
+    const char* said;
+};
+
+TEST_F(Render, NeverWritesOverItsOwnMapNorAnExistingFileUnasked) {
+    writeText(dir.file("old.png"), "a picture the player keeps");
+    std::filesystem::create_symlink("hand.bmp", dir.file("link.png"));
+    std::filesystem::create_hard_link(dir.file("hand.bmp"), dir.file("hard.png"));
+    const std::string folderName = std::filesystem::path(dir.path()).filename().string();
+    const Overwrite cases[] = {
+        {"an existing picture", {"render", "hand.bmp", "old.png"}, "old.png already exists; add --force"},
+        {"the map itself", {"render", "hand.bmp", "hand.bmp"}, "is the map hand.bmp itself"},
+        {"the map itself, forced", {"render", "--force", "hand.bmp", "hand.bmp"}, "is the map hand.bmp itself"},
+        {"the map by another path", {"render", "hand.bmp", "../" + folderName + "/./hand.bmp", "--force"}, "itself"},
+        {"a symbolic link to the map", {"render", "hand.bmp", "link.png", "--force"}, "link.png is the map"},
+        {"a hard link to the map", {"render", "hand.bmp", "hard.png", "--force"}, "hard.png is the map"},
+        {"the map through a link", {"render", "link.png", "hand.bmp", "--force"}, "hand.bmp is the map link.png"},
+    };
+    const std::string map = readFile(dir.file("hand.bmp"));
+    const std::vector<std::string> before = entries(dir.path());
+    for (const Overwrite& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--img", "pictures"});
+        expectOneLineFailure(runTool(args, dir.path()), c.said);
+        EXPECT_TRUE(readFile(dir.file("hand.bmp")) == map) << "the map was changed";
+        EXPECT_EQ(readFile(dir.file("old.png")), "a picture the player keeps");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+        EXPECT_EQ(entries(dir.path()), before);
+    }
+}
+
+TEST_F(Render, WithForceAnExistingPictureIsReplacedWhole) {
+    writeText(dir.file("old.png"), "an old picture");
+    const ToolRun run = runTool({"render", "--force", "hand.bmp", "old.png", "--img", "pictures"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = readFile(dir.file("old.png"));
+    std::string error;
+    const png::Image image = png::decode({bytes.begin(), bytes.end()}, &error);
+    ASSERT_FALSE(image.empty()) << error;
+    EXPECT_EQ(image.width, 512);
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"hand.bmp", "old.png", "pictures"}))
+        << "temporary files left";
 }
 
 } // namespace

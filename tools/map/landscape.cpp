@@ -1,6 +1,11 @@
 #include "landscape.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <cmath>
 
 #include "block_ids.h"
@@ -67,6 +72,35 @@ Heights shapeLand(std::uint64_t seed) {
             h.top[x][z] = std::clamp(int(std::lround(height)), 2, 100);
         }
     return h;
+}
+
+// Lake floors rise toward the shore by at most one block a column, so that a
+// player who falls in can always walk and jump out. Columns are settled
+// lowest first, starting from dry land as it is: a water column next to a
+// settled one has its floor raised to one below that column's, where that is
+// higher. Each water column thus leans on one settled before it, and that
+// chain of columns climbs to the shore. Water with no shore at all (a world
+// of sea) keeps its floor.
+void shelveShores(Heights& h) {
+    using Column = std::tuple<int, int, int>; // floor, x, z: the lowest floor first
+    std::priority_queue<Column, std::vector<Column>, std::greater<>> open;
+    std::vector<bool> settled(std::size_t(worldSize) * worldSize, false);
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z)
+            if (h.top[x][z] >= seaLevel)
+                open.emplace(h.top[x][z], x, z);
+    while (!open.empty()) {
+        const auto [floor, x, z] = open.top();
+        open.pop();
+        if (settled[std::size_t(x) * worldSize + z])
+            continue;
+        settled[std::size_t(x) * worldSize + z] = true;
+        h.top[x][z] = floor;
+        for (const auto& [nx, nz] : {std::pair{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}})
+            if (nx >= 0 && nz >= 0 && nx < worldSize && nz < worldSize &&
+                !settled[std::size_t(nx) * worldSize + nz] && h.top[nx][nz] < seaLevel)
+                open.emplace(std::max(h.top[nx][nz], floor - 1), nx, nz);
+    }
 }
 
 bool isRock(int id) {
@@ -193,7 +227,8 @@ void plantTrees(std::uint64_t seed, const Heights& h, Cells& cells) {
 
 Cells generate(std::uint64_t seed) {
     Cells cells;
-    const Heights heights = shapeLand(seed);
+    Heights heights = shapeLand(seed);
+    shelveShores(heights);
     layColumns(seed, heights, cells);
     carveCaves(seed, heights, cells);
     placeOres(seed, cells);

@@ -1,7 +1,7 @@
 // cubeshore-map: makes, draws and checks Cubeshore's map files.
 //
 //   cubeshore-map generate [--seed N] [--flat] [--force] OUT.bmp
-//   cubeshore-map render MAP.bmp OUT.png [--layer Y] [--scale N] [--img DIR]
+//   cubeshore-map render [--force] MAP.bmp OUT.png [--layer Y] [--scale N] [--img DIR]
 //   cubeshore-map info MAP.bmp
 //
 // Every failure is one line on standard error, "cubeshore-map: ...", and a
@@ -20,16 +20,18 @@
 
 #include "block/bmp_header.h"
 #include "block/catalogue.h"
+#include "block/data_folder.h"
 #include "landscape.h"
 #include "png_image.h"
 #include "render.h"
+#include "world/map_file.h"
 #include "world/world.h"
 
 namespace {
 
 const char* const usage =
     "usage: cubeshore-map generate [--seed N] [--flat] [--force] OUT.bmp\n"
-    "       cubeshore-map render MAP.bmp OUT.png [--layer Y] [--scale N] [--img DIR]\n"
+    "       cubeshore-map render [--force] MAP.bmp OUT.png [--layer Y] [--scale N] [--img DIR]\n"
     "       cubeshore-map info MAP.bmp\n"
     "\n"
     "generate  writes a new world in the game's map format: hills, sea, caves,\n"
@@ -40,7 +42,10 @@ const char* const usage =
     "render    draws the world from above as a PNG picture: each column's highest\n"
     "          block in its picture's colour, lighter the higher it is; or one\n"
     "          layer Y (0 to 127). --scale N: N x N pixels a cell (1 to 16,\n"
-    "          default 4). --img DIR: the block pictures (default img).\n"
+    "          default 4). --img DIR: the block pictures (default: the\n"
+    "          game's, found as the game finds them).\n"
+    "          An existing OUT.png is replaced only with --force, and never\n"
+    "          when it is the map itself.\n"
     "info      says whether the game loads the map, and counts its cells by type.\n";
 
 struct Failure {
@@ -125,6 +130,24 @@ std::unique_ptr<World> loadMap(const std::string& path) {
     return world;
 }
 
+// A file the player may have made is replaced only when asked for.
+void refuseToReplaceWithoutForce(const Arguments& args, const std::string& out) {
+    struct stat existing {};
+    if (optionValue(args, "--force") == nullptr && ::lstat(out.c_str(), &existing) == 0)
+        fail(1, out + " already exists; add --force to replace it");
+}
+
+// Whether two paths name one file, through links of either kind.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+[[noreturn]] void failToWrite(const std::string& out) {
+    fail(1, "cannot write " + out + (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+}
+
 int generate(int argc, char** argv) {
     const Arguments args = parse(argc, argv, {"--flat", "--force"}, {"--seed"});
     expectFiles(args, 1, "one output file: generate [--seed N] [--flat] [--force] OUT.bmp");
@@ -136,9 +159,7 @@ int generate(int argc, char** argv) {
     const std::uint64_t seed =
         seedText ? number(*seedText, "--seed", 0, UINT64_MAX) : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
 
-    struct stat existing {};
-    if (optionValue(args, "--force") == nullptr && ::lstat(out.c_str(), &existing) == 0)
-        fail(1, out + " already exists; add --force to replace it");
+    refuseToReplaceWithoutForce(args, out);
 
     std::unique_ptr<World> world = emptyWorld();
     if (flat) {
@@ -152,7 +173,7 @@ int generate(int argc, char** argv) {
     }
     errno = 0;
     if (!world->saveToBMP(out.c_str()))
-        fail(1, "cannot write " + out + (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+        failToWrite(out);
     if (flat)
         std::printf("%s: the flat world of a first start\n", out.c_str());
     else
@@ -161,17 +182,22 @@ int generate(int argc, char** argv) {
 }
 
 int render(int argc, char** argv) {
-    const Arguments args = parse(argc, argv, {}, {"--layer", "--scale", "--img"});
+    const Arguments args = parse(argc, argv, {"--force"}, {"--layer", "--scale", "--img"});
     expectFiles(args, 2, "a map and an output picture: render MAP.bmp OUT.png");
+    const std::string& map = args.files[0];
+    const std::string& out = args.files[1];
+    if (sameFile(map, out))
+        fail(1, out + " is the map " + map + " itself; name another file for the picture");
+    refuseToReplaceWithoutForce(args, out);
     RenderOptions options;
     if (const std::string* layer = optionValue(args, "--layer"))
         options.layer = int(number(*layer, "--layer", 0, worldSize - 1));
     if (const std::string* scale = optionValue(args, "--scale"))
         options.scale = int(number(*scale, "--scale", 1, 16));
-    const std::unique_ptr<World> world = loadMap(args.files[0]);
+    const std::unique_ptr<World> world = loadMap(map);
 
     const std::string* img = optionValue(args, "--img");
-    const std::string pictures = img ? *img : "img";
+    const std::string pictures = img ? *img : findDataFolder() + "img";
     struct stat folder {};
     if (::stat(pictures.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         fail(1, "no folder of block pictures at " + pictures + " (name it with --img DIR)");
@@ -183,16 +209,9 @@ int render(int argc, char** argv) {
     const std::vector<std::uint8_t> bytes = png::encode(picture);
     if (bytes.empty())
         fail(1, "libpng could not encode the picture");
-    const std::string& out = args.files[1];
-    FILE* file = std::fopen(out.c_str(), "wb");
-    if (!file)
-        fail(1, "cannot write " + out + ": " + std::strerror(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(out.c_str());
-        fail(1, "cannot write " + out + ": " + std::strerror(written ? errno : writeError));
-    }
+    errno = 0;
+    if (!writeFileAtomically(out, bytes))
+        failToWrite(out);
     return 0;
 }
 

@@ -70,34 +70,6 @@ private:
     std::vector<Colour> pixels_;
 };
 
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// An isometric cube, 32 x 32: the top face as a diamond, the side picture
-// on both lower faces, the left one lit less than the top, the right one
-// less still. Each texel covers about two by two pixels.
-void drawCube(Canvas& canvas, int left, int top, const Tile& topTile, const Tile& sideTile) {
-    for (int y = 0; y < cube; ++y)
-        for (int x = 0; x < cube; ++x) {
-            // Top face: u runs toward the right corner, v toward the left one,
-            // so the picture lies tilted back: its top row along the far right edge,
-            // its bottom row along the edge it shares with the left face.
-            const int u = floorDiv(x + 2 * y - 15, 4), v = floorDiv(2 * y - x + 16, 4);
-            if (u >= 0 && u < 8 && v >= 0 && v < 8) {
-                canvas.set(left + x, top + y, topTile.at(u, v));
-                continue;
-            }
-            if (x < 16) {
-                const int row = floorDiv(2 * y - x - 16, 4);
-                if (row >= 0 && row < 8)
-                    canvas.set(left + x, top + y, scale(sideTile.at(x / 2, row), 0.80));
-            } else {
-                const int row = floorDiv(2 * y + (x - 16) - 31, 4);
-                if (row >= 0 && row < 8)
-                    canvas.set(left + x, top + y, scale(sideTile.at((x - 16) / 2, row), 0.62));
-            }
-        }
-}
-
 // Splits a label into lines of at most `lettersPerLine`, breaking at spaces
 // and cutting words that are longer than a line.
 std::vector<std::string> wrap(const std::string& label) {
@@ -131,6 +103,29 @@ std::vector<std::string> wrap(const std::string& label) {
 
 } // namespace
 
+void drawCube(int size, const Tile& topTile, const Tile& sideTile, const std::function<void(int, int, Colour)>& plot) {
+    // Worked out on a 32 x 32 grid without gaps between the faces; each pixel
+    // of the square shows the grid pixel under its centre.
+    constexpr int grid = 32;
+    auto cell = [](int value) { return value >= 0 ? value / 4 : -((3 - value) / 4); }; // rounded down
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int gx = (2 * x + 1) * grid / (2 * size), gy = (2 * y + 1) * grid / (2 * size);
+            // Top face: u runs toward the right corner, v toward the left one,
+            // so the picture lies tilted back: its top row along the far right edge,
+            // its bottom row along the edge it shares with the left face.
+            const int u = cell(gx + 2 * gy - 15), v = cell(2 * gy - gx + 16);
+            if (u >= 0 && u < 8 && v >= 0 && v < 8) {
+                plot(x, y, topTile.at(u, v));
+                continue;
+            }
+            const bool left = gx < grid / 2;
+            const int row = left ? cell(2 * gy - gx - 16) : cell(2 * gy + (gx - 16) - 31);
+            if (row >= 0 && row < 8)
+                plot(x, y, scale(sideTile.at(gx % 16 / 2, row), left ? 0.80 : 0.62));
+        }
+}
+
 std::vector<std::uint8_t> drawOverviewSheet(const TileBook& book) {
     const auto& catalogue = blockCatalogue();
     const int rows = (static_cast<int>(catalogue.size()) + columns - 1) / columns;
@@ -143,7 +138,9 @@ std::vector<std::uint8_t> drawOverviewSheet(const TileBook& book) {
         const int cy = titleHeight + (entry.id / columns) * cellHeight;
         canvas.fill(cx, cy, cellWidth, cellHeight, (entry.id + entry.id / columns) % 2 ? paperB : paperA);
         if (!entry.top.empty())
-            drawCube(canvas, cx + cubeLeft, cy + 1, book.at(entry.top).tile, book.at(entry.side).tile);
+            drawCube(cube, book.at(entry.top).tile, book.at(entry.side).tile, [&](int x, int y, Colour c) {
+                canvas.set(cx + cubeLeft + x, cy + 1 + y, c);
+            });
 
         // The ID leads the first line, in its own colour; the name follows.
         const std::string id = std::to_string(entry.id);

@@ -1,5 +1,6 @@
-// texgen: draws every block picture of the game into <root>/img/ and the
-// overview sheet into <root>/docs/blocks.png.
+// texgen: draws every block picture of the game into <root>/img/, the
+// overview sheet into <root>/docs/blocks.png and the game's icon, at the
+// sizes desktops use, into <root>/packaging/icons/cubeshore-<size>.png.
 //
 //   texgen [ROOT]        ROOT defaults to the current directory
 //
@@ -17,6 +18,7 @@
 #include "block/bmp_encoder.h"
 #include "block/catalogue.h"
 #include "font.h"
+#include "icon.h"
 #include "sheet.h"
 #include "tile.h"
 
@@ -24,6 +26,9 @@ namespace fs = std::filesystem;
 using namespace texgen;
 
 namespace {
+
+// Set by the build, which installs each of them.
+constexpr int iconSizes[] = {CUBESHORE_ICON_SIZES};
 
 TileBook drawEverything() {
     TileBook book;
@@ -92,8 +97,9 @@ void writeFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 int main(int argc, char** argv) {
     if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         std::fprintf(stderr, "usage: texgen [ROOT]\n"
-                             "Draws the block pictures into ROOT/img/ and the overview sheet into\n"
-                             "ROOT/docs/blocks.png. ROOT defaults to the current directory.\n");
+                             "Draws the block pictures into ROOT/img/, the overview sheet into\n"
+                             "ROOT/docs/blocks.png and the icons into ROOT/packaging/icons/.\n"
+                             "ROOT defaults to the current directory.\n");
         return argc == 2 ? 0 : 2;
     }
     const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
@@ -104,6 +110,9 @@ int main(int argc, char** argv) {
         checkDistinct(book);
         checkDepths(book);
         const std::vector<std::uint8_t> sheet = drawOverviewSheet(book);
+        std::vector<std::vector<std::uint8_t>> icons;
+        for (int size : iconSizes)
+            icons.push_back(drawIcon(book, size));
 
         for (const std::string& path : textureLoadOrder()) {
             const Page& page = book.at(path);
@@ -112,8 +121,10 @@ int main(int argc, char** argv) {
             writeFile(root / path, encodeBMP(toPicture(page.tile), options));
         }
         writeFile(root / "docs" / "blocks.png", sheet);
-        std::printf("texgen: wrote %zu pictures and docs/blocks.png under %s\n", textureLoadOrder().size(),
-                    root.string().c_str());
+        for (std::size_t i = 0; i < icons.size(); ++i)
+            writeFile(root / "packaging" / "icons" / ("cubeshore-" + std::to_string(iconSizes[i]) + ".png"), icons[i]);
+        std::printf("texgen: wrote %zu pictures, docs/blocks.png and %zu icons under %s\n",
+                    textureLoadOrder().size(), icons.size(), root.string().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "texgen: %s\n", error.what());
         return 1;

@@ -1,4 +1,4 @@
-// Reads one block texture from an uncompressed Windows bitmap as image editors write them.
+// Reads one block texture from a Windows bitmap as image editors write them.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,12 @@ constexpr int maxTextureSide = 1024;
 
 // Prints "[ERROR] File not found: <path>" for a file that cannot be opened,
 // or one "[ERROR] Bad texture file: <path>: <reason>" line for a file it
-// refuses (truncated, run-length-encoded or otherwise compressed, an unknown
-// header or depth, absurd size, pixels past the end), and returns an empty
-// image in both cases. Reads 1, 4 and 8-bit colour tables and 16, 24 and
-// 32-bit pixels, plain or with bit-field masks; a top-down file is returned
-// bottom row first like any other.
+// refuses (truncated, compressed other than by run lengths, broken run-length
+// codes, an unknown header or depth, absurd size, pixels past the end), and
+// returns an empty image in both cases. Reads 1, 4 and 8-bit colour tables,
+// also run-length encoded (RLE8, RLE4), and 16, 24 and 32-bit pixels, plain
+// or with bit-field masks; a top-down file is returned bottom row first like
+// any other.
 RawImage loadBMPRaw(const char* path);
 
 // The same decoding from bytes already in memory; on failure returns an empty

@@ -85,3 +85,13 @@ RawImage loadBMPRaw(const char* path) {
     }
     return image;
 }
+
+bool makeOpaqueWhenAlphaUnused(RawImage& image) {
+    std::vector<std::uint8_t>& p = image.pixels;
+    for (std::size_t i = 3; i < p.size(); i += 4)
+        if (p[i] != 0)
+            return false;
+    for (std::size_t i = 3; i < p.size(); i += 4)
+        p[i] = 255;
+    return !p.empty();
+}

@@ -28,3 +28,10 @@ RawImage loadBMPRaw(const char* path);
 // The same decoding from bytes already in memory; on failure returns an empty
 // image and sets *reason.
 RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reason);
+
+// A 32-bit file without masks keeps its fourth byte as alpha, but many
+// writers leave that byte unused, 0 everywhere. Where the game's pictures
+// show their alpha (the inventory's, the map tool's colours), a picture whose
+// alpha is 0 in every pixel is taken as opaque: this sets its alpha to 255
+// and says whether it did. Partly transparent pictures are left as they are.
+bool makeOpaqueWhenAlphaUnused(RawImage& image);

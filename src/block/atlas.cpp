@@ -33,6 +33,9 @@ UVRect addFileToAtlas(const char* path, int& slot, unsigned int& atlas) {
         std::fflush(stdout);
         return getUV(0, 0);
     }
+    // The world ignores alpha; the inventory draws its pictures blended, and
+    // would show nothing of a picture whose writer left the alpha byte at 0.
+    makeOpaqueWhenAlphaUnused(image);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glTexSubImage2D(GL_TEXTURE_2D, 0, column * slotSize, row * slotSize, image.width, image.height, GL_RGBA,
                     GL_UNSIGNED_BYTE, image.pixels.data());

@@ -1,5 +1,7 @@
 #include "block/bmp_header.h"
 
+#include "block/bmp_run_length.h"
+
 namespace {
 
 constexpr std::size_t fileHeaderSize = 14;
@@ -64,11 +66,12 @@ const char* readBMPLayout(const std::uint8_t* data, std::size_t size, BMPLayout&
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return "only 1, 4, 8, 16, 24 and 32 bits per pixel are read";
     const std::uint32_t c = layout.compression;
-    if (c == bmpRunLength8 || c == bmpRunLength4)
-        return "run-length-encoded pictures are not read";
     const bool bitFields = c == bmpBitFields || c == bmpAlphaBitFields;
-    if (c != bmpUncompressed && !bitFields)
+    const bool runLength = c == bmpRunLength8 || c == bmpRunLength4;
+    if (c != bmpUncompressed && !bitFields && !runLength)
         return "compressed pictures are not read";
+    if (runLength && bits != (c == bmpRunLength8 ? 8u : 4u))
+        return "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)";
     if (bitFields && bits < 16)
         return "bit fields on a picture with a colour table";
 
@@ -112,11 +115,18 @@ std::size_t bmpRowStride(const BMPLayout& layout) {
     return (std::size_t(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
 }
 
-const char* checkBMPPixelsFit(const BMPLayout& layout, std::size_t size) {
+const char* findBMPRows(const BMPLayout& layout, const std::uint8_t* data, std::size_t size,
+                        std::vector<std::uint8_t>& expanded, const std::uint8_t*& rows) {
+    if (layout.compression == bmpRunLength8 || layout.compression == bmpRunLength4) {
+        const char* why = expandBMPRunLength(layout, data, size, expanded);
+        rows = expanded.data();
+        return why;
+    }
     const std::size_t stride = bmpRowStride(layout);
-    const std::size_t rows = layout.height < 0 ? 0 - std::size_t(std::int64_t(layout.height)) : std::size_t(layout.height);
-    if (layout.pixelOffset > size || (rows != 0 && stride > (size - layout.pixelOffset) / rows))
+    const std::size_t count = layout.height < 0 ? 0 - std::size_t(std::int64_t(layout.height)) : std::size_t(layout.height);
+    if (layout.pixelOffset > size || (count != 0 && stride > (size - layout.pixelOffset) / count))
         return "pixel data lies past the end of the file";
+    rows = data + layout.pixelOffset;
     return nullptr;
 }
 

@@ -1,8 +1,9 @@
-// Windows bitmap headers: the game's own 54 header bytes, and the layout of any uncompressed file an editor writes.
+// Windows bitmap headers: the game's own 54 header bytes, and the layout of any file an editor writes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr std::size_t bmpHeaderSize = 54; // 14-byte file header + 40-byte information header
 
@@ -69,15 +70,22 @@ struct BMPLayout {
 
 // Reads the headers. Returns null, or why the file cannot be a picture the
 // game reads: cut inside its headers, an unknown header size, a depth or
-// compression it does not read, bit-field masks that are not runs of bits,
+// compression it does not read (run-length encoding of another depth than
+// its own among them), bit-field masks that are not runs of bits,
 // or a colour table past the end of the file. Sizes are not checked here.
 const char* readBMPLayout(const std::uint8_t* data, std::size_t size, BMPLayout& layout);
 
 // Bytes of one stored row (padded to a multiple of 4); 0 for absurd widths.
 std::size_t bmpRowStride(const BMPLayout& layout);
 
-// Null when layout.height rows of the picture lie inside the file, else why not.
-const char* checkBMPPixelsFit(const BMPLayout& layout, std::size_t size);
+// Points `rows` at the picture's |height| stored rows, uncompressed,
+// bmpRowStride(layout) bytes each, in the order the file stores them: in
+// `data` itself, or for a run-length-encoded file expanded into `expanded`.
+// Returns null, or why the rows cannot be had: they lie past the end of the
+// file, or their run-length codes are refused. The width and height must
+// have been checked first.
+const char* findBMPRows(const BMPLayout& layout, const std::uint8_t* data, std::size_t size,
+                        std::vector<std::uint8_t>& expanded, const std::uint8_t*& rows);
 
 // Turns one stored row of `width` pixels into RGBA bytes. Indices past the
 // colour table read as opaque black.

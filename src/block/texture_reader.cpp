@@ -30,7 +30,9 @@ RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reas
     const int height = std::abs(storedHeight);
     if (width > maxTextureSide || height > maxTextureSide)
         return refuse(reason, "picture is too large");
-    if (const char* why = checkBMPPixelsFit(layout, size))
+    std::vector<std::uint8_t> expanded;
+    const std::uint8_t* rows = nullptr;
+    if (const char* why = findBMPRows(layout, data, size, expanded, rows))
         return refuse(reason, why);
 
     const std::size_t stride = bmpRowStride(layout);
@@ -41,8 +43,7 @@ RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reas
     for (int r = 0; r < height; ++r) {
         // A top-down file stores the top row first; turn it bottom-up.
         const int storedRow = layout.topDown() ? height - 1 - r : r;
-        decodeBMPRow(layout, data, data + layout.pixelOffset + std::size_t(storedRow) * stride,
-                     &image.pixels[std::size_t(r) * width * 4]);
+        decodeBMPRow(layout, data, rows + std::size_t(storedRow) * stride, &image.pixels[std::size_t(r) * width * 4]);
     }
     return image;
 }
@@ -83,4 +84,14 @@ RawImage loadBMPRaw(const char* path) {
         std::fflush(stdout);
     }
     return image;
+}
+
+bool makeOpaqueWhenAlphaUnused(RawImage& image) {
+    std::vector<std::uint8_t>& p = image.pixels;
+    for (std::size_t i = 3; i < p.size(); i += 4)
+        if (p[i] != 0)
+            return false;
+    for (std::size_t i = 3; i < p.size(); i += 4)
+        p[i] = 255;
+    return !p.empty();
 }

@@ -9,8 +9,9 @@
 //
 // The game always saves exactly this. The loader also takes the map back from
 // an image editor: it honours the header (its size, the colour table after
-// it, the pixel offset, rows stored top row first) and reads a true-colour
-// save whose pixels are all colours of the default colour table.
+// it, the pixel offset, rows stored top row first), reads run-length-encoded
+// pixels (ImageMagick's default for 8 bits) and a true-colour save whose
+// pixels are all colours of the default colour table.
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -297,7 +298,9 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size) {
     if (bits != 8 && bits != 24 && bits != 32)
         return refused(std::to_string(bits) +
                        " bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours");
-    if (const char* why = checkBMPPixelsFit(layout, size))
+    std::vector<std::uint8_t> expanded;
+    const std::uint8_t* rows = nullptr;
+    if (const char* why = findBMPRows(layout, data, size, expanded, rows))
         return refused(why);
 
     MapRead result;
@@ -308,7 +311,7 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size) {
     const std::size_t stride = bmpRowStride(layout);
     auto storedRow = [&](int r) {
         // The game's row 0 is the picture's bottom row.
-        return data + layout.pixelOffset + std::size_t(layout.topDown() ? mapHeight - 1 - r : r) * stride;
+        return rows + std::size_t(layout.topDown() ? mapHeight - 1 - r : r) * stride;
     };
 
     if (bits == 8) {

@@ -28,9 +28,10 @@ struct MapRead {
     MapCells cells;     // filled when loaded
 };
 
-// What the game reads as a map: a 2048 x 1024 uncompressed BMP with any of the
-// common information headers, rows either way up, pixels where the header
-// says. 8 bits per pixel are block IDs with the file's colour table; 24 or
+// What the game reads as a map: a 2048 x 1024 BMP with any of the common
+// information headers, rows either way up, pixels where the header says.
+// 8 bits per pixel, uncompressed or run-length encoded (cells that the codes
+// pass over are air), are block IDs with the file's colour table; 24 or
 // 32 bits per pixel (an editor's true-colour save) must show only colours
 // of the default colour table, which give their IDs. Bytes past the
 // picture are ignored.

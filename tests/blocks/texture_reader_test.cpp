@@ -16,6 +16,7 @@
 #include "expected_pixels.h"
 #include "block/texture_reader.h"
 #include "support/image_magick.h"
+#include "support/run_length_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -216,7 +217,7 @@ struct RefuseCase {
 constexpr const char* header = "file ends inside its header";
 constexpr const char* pastEnd = "pixel data lies past the end of the file";
 constexpr const char* compressed = "compressed pictures are not read";
-constexpr const char* runLength = "run-length-encoded pictures are not read";
+constexpr const char* runLengthDepth = "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)";
 constexpr const char* masksMissing = "bit-field masks are missing";
 constexpr const char* badMasks = "bit-field masks are not runs of bits within a pixel";
 constexpr const char* depth = "only 1, 4, 8, 16, 24 and 32 bits per pixel are read";
@@ -234,9 +235,15 @@ const std::vector<RefuseCase>& refuseCases() {
          [](Bytes& f) { f.resize(1078); }, pastEnd},
         {"top-down pixel data short by one row", pattern(8, 8), {24, true, 0},
          [](Bytes& f) { f.resize(f.size() - 24); }, pastEnd},
-        {"RLE8 compressed", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 1); }, runLength},
-        {"RLE4 compressed", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set16(f, 28, 4), set32(f, 30, 2); },
-         runLength},
+        {"RLE8 on 24 bits", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 1); }, runLengthDepth},
+        {"RLE4 on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 2); }, runLengthDepth},
+        {"RLE8 cut inside a run", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {8, 1, 0, 0, 8}); },
+         "run-length codes are cut off by the end of the file"},
+        {"RLE4 without its end code", pattern(8, 8), {},
+         [](Bytes& f) { f = runLengthBMP(4, 8, 2, {8, 0x12, 0, 0, 8, 0x34, 0, 0}); },
+         "run-length codes end without the end-of-picture code"},
+        {"RLE8 with a run past its row", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {9, 1, 0, 1}); },
+         "a run goes past the end of its row"},
         {"JPEG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 4); }, compressed},
         {"PNG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 5); }, compressed},
         {"bit fields with no room for the masks before the pixels", pattern(8, 8), {32, false, 0},
@@ -355,7 +362,7 @@ const std::vector<Source>& sources() {
              const std::uint32_t colours[] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffff00ff, 0x402010ff};
              return colours[(x + 2 * y) % 5];
          },
-         {"", "-compress RLE", "-type TrueColor"}},
+         {"", "-compress RLE", "-compress None", "-type TrueColor"}},
         // Two colours, rows wider than 32 pixels: a 1-bit table with padded rows.
         {"two colours", 37, 3, [](int x, int y) { return (x * 7 + y) % 3 == 0 ? 0xffffffffu : 0x102030ffu; },
          {"", "-type TrueColor"}},
@@ -415,8 +422,8 @@ void expectSamePixels(const Bytes& decoded, const Bytes& expected, const std::ar
 }
 
 // Checks one file: the reader either gives ImageMagick's pixels, or refuses
-// a run-length-encoded file or one whose bit-field masks ImageMagick left
-// out, with its line. Returns what the headers say the file is.
+// a file whose bit-field masks ImageMagick left out, with its line. Returns
+// what the headers say the file is.
 Kind checkAgainstImageMagick(const std::string& path, const Bytes& imageMagickReads) {
     const std::string text = readFile(path);
     const Bytes file(text.begin(), text.end());
@@ -426,10 +433,7 @@ Kind checkAgainstImageMagick(const std::string& path, const Bytes& imageMagickRe
     const std::uint32_t size = get32(file, 14);
     const Kind kind{size, size == 12 ? std::uint32_t(file[24]) : std::uint32_t(file[28]), size == 12 ? 0 : get32(file, 30)};
     const ReadResult r = read(path);
-    if (kind.compression == 1 || kind.compression == 2) {
-        EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": run-length-encoded pictures are not read\n");
-        EXPECT_TRUE(r.image.pixels.empty());
-    } else if (kind.compression == 3 && size == 40 && get32(file, 10) < 66) {
+    if (kind.compression == 3 && size == 40 && get32(file, 10) < 66) {
         EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": bit-field masks are missing\n");
         EXPECT_TRUE(r.image.pixels.empty());
     } else {
@@ -475,15 +479,56 @@ TEST(TextureReaderTest, ReadsWhatImageMagickWritesAsImageMagickReadsIt) {
         kinds.insert(checkAgainstImageMagick(files[i], imageMagickReads[i]));
     }
     // ImageMagick's variants reached every header and depth the reader is for.
-    std::set<std::uint32_t> headers, depths;
+    std::set<std::uint32_t> headers, depths, compressions;
     bool alphaMasks = false;
     for (const Kind& k : kinds) {
-        headers.insert(k.headerSize), depths.insert(k.bits);
+        headers.insert(k.headerSize), depths.insert(k.bits), compressions.insert(k.compression);
         alphaMasks = alphaMasks || (k.headerSize == 124 && k.compression == 3 && k.bits == 32);
     }
     EXPECT_EQ(headers, (std::set<std::uint32_t>{12, 40, 108, 124}));
     EXPECT_EQ(depths, (std::set<std::uint32_t>{1, 4, 8, 16, 24, 32}));
+    EXPECT_EQ(compressions, (std::set<std::uint32_t>{0, 1, 3})); // RLE8 too: ImageMagick writes no RLE4
     EXPECT_TRUE(alphaMasks);
+}
+
+// Run-length-encoded files with the codes ImageMagick's writer does not use
+// (RLE4, deltas, early ends of lines and of the picture, pixels one by one),
+// read as ImageMagick reads them: also where the codes pass pixels over.
+TEST(TextureReaderTest, ReadsEveryRunLengthCodeAsImageMagickDoes) {
+    const struct {
+        const char* what;
+        int bits, width, height;
+        Bytes codes;
+    } cases[] = {
+        {"RLE8: runs, one by one, delta, early ends", 8, 5, 4,
+         {2, 7, 0, 3, 1, 2, 3, 0, 0, 0,          // row 0: 7 7 1 2 3, end of line
+          1, 9, 0, 2, 2, 1, 2, 4, 0, 0,          // row 1: 9, then 2 right and 1 on
+          0, 4, 10, 11, 12, 13, 1, 200, 0, 0,    // row 3 at x 0: four one by one, index 200
+          0, 1}},
+        {"RLE8 ending early, width 6", 8, 6, 3, {6, 5, 0, 0, 3, 6, 0, 1}},
+        {"RLE4: runs, one by one, delta, early ends", 4, 7, 4,
+         {3, 0x12, 0, 3, 0x45, 0x60, 0, 0,      // row 0: 1 2 1 4 5 6
+          0, 2, 3, 1, 2, 0xAB, 0, 0,            // 3 right and 1 on, A B
+          0, 5, 0xCD, 0xEF, 0x70, 0, 3, 0x3C,   // row 3: C D E F 7 (padded), 3 C, and a 3 in the row's padding
+          0, 1}},
+    };
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        files.push_back(dir.file("rle" + std::to_string(files.size()) + ".bmp"));
+        // Bytes after the end code are ignored; ImageMagick refuses a file that ends right at it.
+        Bytes codes = c.codes;
+        codes.insert(codes.end(), 4, 0xEE);
+        ASSERT_TRUE(writeFileBytes(files.back(), runLengthBMP(c.bits, c.width, c.height, codes)));
+    }
+    const std::vector<Bytes> imageMagickReads = imageMagickPixels(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const ReadResult r = read(files[i]);
+        EXPECT_EQ(r.console, "");
+        ASSERT_FALSE(imageMagickReads[i].empty()) << "ImageMagick cannot read it";
+        expectSamePixels(topRowFirst(r.image), imageMagickReads[i], {});
+    }
 }
 
 // The 52- and 56-byte headers (masks inside the header) that ImageMagick does

@@ -11,6 +11,7 @@
 
 #include "faults/fault_harness.h"
 #include "support/image_magick.h"
+#include "support/run_length_file.h"
 
 namespace faults {
 namespace {
@@ -67,7 +68,14 @@ std::vector<TextureCase> textureCases() {
         {"truncated in its pixels", edited([](std::string& f) { f.resize(150); }),
          bad + "pixel data lies past the end of the file"},
         {"truncated in its header", edited([](std::string& f) { f.resize(30); }), bad + "file ends inside its header"},
-        {"RLE compressed", edited([](std::string& f) { put32(f, 30, 1); }), bad + "run-length-encoded pictures are not read"},
+        {"RLE8 on its 24 bits", edited([](std::string& f) { put32(f, 30, 1); }),
+         bad + "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)"},
+        {"run-length codes cut off",
+         [](const std::string& path, const std::string&) {
+             const std::vector<std::uint8_t> file = runLengthBMP(8, 8, 8, {8, 1, 0, 0, 8});
+             ASSERT_TRUE(writeBytes(path, std::string(file.begin(), file.end())));
+         },
+         bad + "run-length codes are cut off by the end of the file"},
         {"2 bits per pixel", edited([](std::string& f) { f[28] = 2; }),
          bad + "only 1, 4, 8, 16, 24 and 32 bits per pixel are read"},
         {"a JPEG inside", edited([](std::string& f) { put32(f, 30, 4); }), bad + "compressed pictures are not read"},
@@ -186,6 +194,14 @@ std::vector<MapCase> mapCases() {
         // Saved again by an image editor: a 124-byte header, the pixels at 1162.
         {"the map saved by ImageMagick as 8 bits with its own header",
          [](const std::string& path) { editWithImageMagick(path, "-compress None"); }, "", standing},
+        // Its defaults for an 8-bit picture: run-length encoded, about 1 % of the size.
+        {"the map saved by ImageMagick with its defaults",
+         [](const std::string& path) {
+             editWithImageMagick(path, "");
+             const std::string edited = readFile(path);
+             ASSERT_EQ(edited.substr(28, 3), std::string("\x08\0\x01", 3)) << "not RLE8";
+         },
+         "", standing},
         // A rectangle drawn in a block's colour, saved in ImageMagick's default
         // format: 32 bits a pixel with bit fields. In ImageMagick's rows, top
         // first, cell (x, 0, z) is at (x, 1023 - z).

@@ -28,8 +28,9 @@ done
 "$convert" "$scratch/translucent.png" -define bmp:subtype=ARGB1555 "BMP:$textures/im_BMP_argb1555.bmp"
 "$convert" "$scratch/colours.png" +dither -colors 256 "BMP:$textures/im_BMP_rle8.bmp"
 
-# Maps: the whole 8-bit map with a 124-byte header, and the first 4 KB of
-# the true-colour and run-length-encoded saves (their headers and first rows).
+# Maps: the whole 8-bit map with a 124-byte header and the whole
+# run-length-encoded save (ImageMagick's default, a few KB), and the first
+# 4 KB of the true-colour saves (their headers and first rows).
 maps=$seeds/map_loader
 "$convert" "$map" -compress None "BMP:$maps/im_BMP_indexed8.bmp"
 for kind in "TrueColor BMP 24" "TrueColorAlpha BMP 32" "TrueColor BMP3 24"; do
@@ -37,7 +38,6 @@ for kind in "TrueColor BMP 24" "TrueColorAlpha BMP 32" "TrueColor BMP3 24"; do
     "$convert" "$map" -type "$1" "$2:$scratch/map.bmp"
     head -c 4096 "$scratch/map.bmp" > "$maps/im_${2}_${3}bit_start.bmp"
 done
-"$convert" "$map" "BMP:$scratch/map.bmp"
-head -c 4096 "$scratch/map.bmp" > "$maps/im_BMP_rle8_start.bmp"
+"$convert" "$map" "BMP:$maps/im_BMP_rle8.bmp"
 "$convert" "$map" -compress None "BMP2:$scratch/map.bmp"
 head -c 4096 "$scratch/map.bmp" > "$maps/im_BMP2_indexed8_start.bmp"

@@ -1,12 +1,18 @@
-// One frame in a real GL context: what it draws and the GL state it leaves.
+// One frame in a real GL context: what it draws (the inventory's block pictures
+// from a real atlas among it) and the GL state it leaves.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
 
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "block/atlas.h"
+#include "block/bmp_encoder.h"
 #include "fresh_game.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -117,6 +123,61 @@ TEST_F(Frame, SkippingEmptyAndUnseenChunksChangesNoPixel) {
     for (const Angle& view : views) {
         player.angle = view;
         EXPECT_TRUE(drawWorld(false) == drawWorld(true)) << view.pitch << ", " << view.yaw;
+    }
+}
+
+// An 8 x 8, 32-bit picture: the left half one colour with `leftAlpha`, the
+// right half another with `rightAlpha`.
+Picture halves(std::uint8_t leftAlpha, std::uint8_t rightAlpha) {
+    Picture p{8, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            p.rgba.insert(p.rgba.end(), x < 4 ? std::initializer_list<std::uint8_t>{230, 30, 20, leftAlpha}
+                                              : std::initializer_list<std::uint8_t>{20, 200, 40, rightAlpha});
+    return p;
+}
+
+TEST_F(Frame, InventoryPictureWithAlphaZeroEverywhereShowsOpaqueWhileRealTransparencyStays) {
+    const struct {
+        const char* what;
+        Picture picture;
+        bool leftShows, rightShows;
+    } cases[] = {
+        {"a 32-bit picture whose writer left alpha 0 everywhere", halves(0, 0), true, true},
+        {"a picture transparent on its left only", halves(0, 255), false, true},
+        {"an opaque picture", halves(255, 255), true, true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        initTextureAtlas(terrainAtlasID);
+        // Soil (ID 1), the first button: its side picture's slot gets the file.
+        const UVRect side = world->registry.get(1).skin.side;
+        int slot = int(side.vMin * atlasRows + 0.5f) * atlasColumns + int(side.uMin * atlasColumns + 0.5f);
+        const std::string path = dir.file("side.bmp");
+        ASSERT_TRUE(writeFileBytes(path, encodeBMP(c.picture, {32, false, 0})));
+        testing::internal::CaptureStdout();
+        addFileToAtlas(path.c_str(), slot, terrainAtlasID);
+        testing::internal::GetCapturedStdout();
+
+        titleUI.visible = false;
+        inventoryUI.visible = true;
+        buildInventoryUI();
+        display();
+        // The first button's 32 x 32 picture: backdrop (50, 50) + button (10, 390) + (4, 4).
+        const int left = 50 + 10 + 4, bottom = 50 + 390 + 4;
+        const std::array<int, 3> leftHalf = framePixel(left + 8, bottom + 16), rightHalf = framePixel(left + 24, bottom + 16);
+        const std::array<int, 3> button = framePixel(left + 60, bottom + 30); // beside the picture, above the name
+        auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+            return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2 && std::abs(a[2] - b[2]) <= 2;
+        };
+        EXPECT_EQ(near(leftHalf, {230, 30, 20}), c.leftShows) << leftHalf[0] << ", " << leftHalf[1] << ", " << leftHalf[2];
+        EXPECT_EQ(near(leftHalf, button), !c.leftShows) << "the button does not show through the clear half";
+        EXPECT_EQ(near(rightHalf, {20, 200, 40}), c.rightShows) << rightHalf[0] << ", " << rightHalf[1] << ", " << rightHalf[2];
+
+        glDeleteTextures(1, &terrainAtlasID);
+        terrainAtlasID = 0;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 

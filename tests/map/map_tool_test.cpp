@@ -244,13 +244,15 @@ TEST(MapTool, RenderFromAnEmptyFolderDrawsWhatItDrawsInTheRepository) {
 
 // Block pictures of one colour each, so the expected pixels follow from the
 // rule written in render.h alone.
-void paintPicture(const std::string& img, const std::string& folder, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// With an alpha, the file has 32 bits a pixel.
+void paintPicture(const std::string& img, const std::string& folder, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                  int alpha = -1) {
     Picture picture;
     picture.width = picture.height = 8;
     for (int i = 0; i < 64; ++i)
-        picture.rgba.insert(picture.rgba.end(), {r, g, b, 255});
+        picture.rgba.insert(picture.rgba.end(), {r, g, b, std::uint8_t(alpha < 0 ? 255 : alpha)});
     std::filesystem::create_directories(img + "/" + folder);
-    ASSERT_TRUE(writeFileBytes(img + "/" + folder + "/top.bmp", encodeBMP(picture)));
+    ASSERT_TRUE(writeFileBytes(img + "/" + folder + "/top.bmp", encodeBMP(picture, {alpha < 0 ? 24 : 32, false, 0})));
 }
 
 struct Pixel {
@@ -348,6 +350,20 @@ TEST_F(Render, OneLayerShowsThatLayersBlocksUnshaded) {
     const png::Image water = render({"--layer", "2", "--scale", "1"});
     EXPECT_EQ(pixelAt(water, 30, 40), (Pixel{20, 40, 240, 255}));
     EXPECT_EQ(pixelAt(water, 50, 50), (Pixel{0, 0, 0, 0}));
+}
+
+// Many writers leave a 32-bit file's fourth byte 0: such a picture has its
+// colour, where a picture with alpha of its own has the colour of the pixels that show.
+TEST_F(Render, APictureWithAlphaZeroEverywhereHasItsColour) {
+    paintPicture(dir.file("pictures"), "stone", 100, 150, 200, 0);
+    EXPECT_EQ(pixelAt(render({"--layer", "0", "--scale", "1"}), 50, 50), (Pixel{100, 150, 200, 255}));
+
+    Picture halves{8, 8, {}};
+    for (int i = 0; i < 64; ++i)
+        halves.rgba.insert(halves.rgba.end(), i % 8 < 4 ? std::initializer_list<std::uint8_t>{250, 0, 0, 0}
+                                                        : std::initializer_list<std::uint8_t>{10, 20, 30, 255});
+    ASSERT_TRUE(writeFileBytes(dir.file("pictures/stone/top.bmp"), encodeBMP(halves, {32, false, 0})));
+    EXPECT_EQ(pixelAt(render({"--layer", "0", "--scale", "1"}), 50, 50), (Pixel{10, 20, 30, 255}));
 }
 
 TEST_F(Render, AMissingPictureOfAUsedTypeIsNamed) {

@@ -24,6 +24,7 @@
 
 #include "block/bmp_encoder.h"
 #include "support/image_magick.h"
+#include "support/run_length_file.h"
 #include "support/temp_dir.h"
 #include "world_helpers.h"
 
@@ -229,6 +230,30 @@ std::vector<std::uint8_t> trueColour(const std::vector<std::uint8_t>& game, int 
     return out;
 }
 
+// A 2048 x 1024 RLE8 map of these codes, in the default colours.
+std::vector<std::uint8_t> runLengthMap(const std::vector<std::uint8_t>& codes) {
+    std::uint8_t palette[256][4];
+    fillDefaultPalette(palette);
+    return runLengthBMP(8, 2048, 1024, codes, std::vector<std::uint8_t>(&palette[0][0], &palette[0][0] + 1024));
+}
+
+// The game's map run-length encoded as ImageMagick does not: each row in
+// pieces of pixels one by one (254 at a time, then the 16 left), ending in
+// an end of line; then the end of the picture.
+std::vector<std::uint8_t> onePixelAtATime(const std::vector<std::uint8_t>& game) {
+    std::vector<std::uint8_t> codes;
+    for (std::size_t r = 0; r < 1024; ++r) {
+        for (std::size_t c = 0; c < 2048; c += 254) {
+            const std::size_t count = std::min<std::size_t>(254, 2048 - c);
+            codes.insert(codes.end(), {0, std::uint8_t(count)});
+            codes.insert(codes.end(), game.begin() + long(pixelsAt + r * 2048 + c), game.begin() + long(pixelsAt + r * 2048 + c + count));
+        }
+        codes.insert(codes.end(), {0, 0});
+    }
+    codes.insert(codes.end(), {0, 1});
+    return runLengthBMP(8, 2048, 1024, codes, std::vector<std::uint8_t>(game.begin() + paletteAt, game.begin() + pixelsAt));
+}
+
 TEST(MapFile, LoaderHonoursTheHeader) {
     TempDir dir;
     const std::vector<std::uint8_t> game = savedPatternMap(dir);
@@ -252,6 +277,7 @@ TEST(MapFile, LoaderHonoursTheHeader) {
          }},
         {"24 bits in the default colours", [](auto g) { return trueColour(g, 24, false); }},
         {"32 bits in the default colours, top row first", [](auto g) { return trueColour(g, 32, true); }},
+        {"RLE8 with every pixel given one by one", [](auto g) { return onePixelAtATime(g); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,6 +309,11 @@ TEST(MapFile, RefusalsSayWhy) {
         edit(bytes);
         return bytes;
     };
+    auto trueColourWith = [&game](std::function<void(std::vector<std::uint8_t>&)> edit) {
+        std::vector<std::uint8_t> bytes = trueColour(game, 24, false);
+        edit(bytes);
+        return bytes;
+    };
     // Cell (2, 1, 5) is pixel (130, 5); in a 24-bit file that is byte 54 + 5 * 6144 + 130 * 3.
     std::vector<std::uint8_t> offColour = trueColour(game, 24, false);
     offColour.at(54 + 5 * 6144 + 130 * 3) ^= 1;
@@ -294,7 +325,19 @@ TEST(MapFile, RefusalsSayWhy) {
         {"no BM", edited([](auto& b) { b[0] = 'X'; }), "not a BMP picture: it does not start with \"BM\""},
         {"100 pixels wide", edited([](auto& b) { put32(b, 18, 100); }), "picture is 100 x 1024 pixels, a map is 2048 x 1024"},
         {"5 rows", edited([](auto& b) { put32(b, 22, 5); }), "picture is 2048 x 5 pixels, a map is 2048 x 1024"},
-        {"run-length-encoded", edited([](auto& b) { put32(b, 30, 1); }), "run-length-encoded pictures are not read"},
+        {"RLE8 on 24 bits", trueColourWith([](auto& b) { put32(b, 30, 1); }),
+         "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)"},
+        {"run-length codes that stop half-way", runLengthMap({255, 3, 0, 0}), "run-length codes end without the end-of-picture code"},
+        {"a run past the end of its row", runLengthMap([] {
+             std::vector<std::uint8_t> codes;
+             for (int i = 0; i < 8; ++i)
+                 codes.insert(codes.end(), {255, 3}); // 2040 pixels
+             codes.insert(codes.end(), {9, 3, 0, 1});
+             return codes;
+         }()),
+         "a run goes past the end of its row"},
+        {"a delta below the last row", runLengthMap({0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 4, 0, 1}),
+         "a delta moves out of the picture"},
         {"16 bits", edited([](auto& b) { b[28] = 16; }),
          "16 bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours"},
         {"4 bits", edited([](auto& b) { b[28] = 4; }),
@@ -323,23 +366,23 @@ TEST(MapFile, RefusalsSayWhy) {
 }
 
 // The map saved by the game, opened and saved again by ImageMagick in each
-// way it offers: every cell comes back, or the file is refused with why.
+// way it offers: every cell comes back.
 TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
     TempDir dir;
     const std::vector<std::uint8_t> game = savedPatternMap(dir);
     const struct {
         const char* options;
         const char* format;
-        std::uint32_t headerSize, bits;
-        const char* refusal; // or null when it loads
+        std::uint32_t headerSize, bits, compression;
     } cases[] = {
-        {"", "BMP", 124, 8, "run-length-encoded pictures are not read"}, // ImageMagick's default for 8 bits
-        {"-compress None", "BMP", 124, 8, nullptr},
-        {"-compress None", "BMP3", 40, 8, nullptr},
-        {"-compress None", "BMP2", 12, 8, nullptr},
-        {"-type TrueColor", "BMP", 124, 24, nullptr},
-        {"-type TrueColor", "BMP3", 40, 24, nullptr},
-        {"-type TrueColorAlpha", "BMP", 124, 32, nullptr},
+        {"", "BMP", 124, 8, 1}, // ImageMagick's defaults for 8 bits: run-length encoded
+        {"", "BMP3", 40, 8, 1},
+        {"-compress None", "BMP", 124, 8, 0},
+        {"-compress None", "BMP3", 40, 8, 0},
+        {"-compress None", "BMP2", 12, 8, 0},
+        {"-type TrueColor", "BMP", 124, 24, 0},
+        {"-type TrueColor", "BMP3", 40, 24, 0},
+        {"-type TrueColorAlpha", "BMP", 124, 32, 3},
     };
     std::vector<ImageMagickVariant> variants;
     for (const auto& c : cases)
@@ -353,12 +396,8 @@ TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
         ASSERT_GT(file.size(), 30u);
         EXPECT_EQ(file[14], c.headerSize);
         EXPECT_EQ(file[c.headerSize == 12 ? 24 : 28], c.bits);
+        EXPECT_EQ(c.headerSize == 12 ? 0 : file[30], c.compression);
         const MapRead read = readMapBytes(file.data(), file.size());
-        if (c.refusal) {
-            EXPECT_EQ(read.status, MapStatus::refused);
-            EXPECT_EQ(read.reason, c.refusal);
-            continue;
-        }
         ASSERT_EQ(read.status, MapStatus::loaded) << read.reason;
         EXPECT_TRUE(read.cells.ids == std::vector<std::uint8_t>(game.begin() + pixelsAt, game.end()));
         for (int id = 0; id < 256; ++id)
@@ -383,6 +422,7 @@ TEST(MapFile, RefusedFilesLeaveTheWorldAsItWas) {
     ASSERT_TRUE(source.saveToBMP(dir.file("map.bmp").c_str()));
     const std::vector<std::uint8_t> good = bytesOf(dir.file("map.bmp"));
 
+    const std::vector<std::uint8_t> runLength = onePixelAtATime(good);
     std::vector<std::uint8_t> deep = good; // a full-size file claiming 24 bits per pixel
     deep[28] = 24;
     Picture small{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0x80)};
@@ -399,6 +439,7 @@ TEST(MapFile, RefusedFilesLeaveTheWorldAsItWas) {
         {"24 bits per pixel, full size", deep},
         {"a small 24-bit picture", encodeBMP(small)},
         {"a small 32-bit picture", encodeBMP(small, BMPOptions{32, false, 0})},
+        {"run-length codes cut off half-way", std::vector<std::uint8_t>(runLength.begin(), runLength.begin() + long(runLength.size() / 2))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,12 +64,14 @@ bool BlockColours::get(int id, Colour& colour, std::string& error) {
         return false;
     }
     const char* reason = "";
-    const RawImage image = decodeBMP(bytes.data(), bytes.size(), &reason);
+    RawImage image = decodeBMP(bytes.data(), bytes.size(), &reason);
     if (image.pixels.empty()) {
         error = "the block picture " + path + " is not a picture the game reads: " + reason;
         return false;
     }
-    // The mean of the pixels that show (alpha above zero).
+    // The mean of the pixels that show (alpha above zero); a picture whose
+    // alpha is 0 everywhere shows every pixel.
+    makeOpaqueWhenAlphaUnused(image);
     double sum[3] = {0, 0, 0}, count = 0;
     for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
         if (image.pixels[i + 3] > 0) {

@@ -1,7 +1,8 @@
 // Building as a player does it, checked in the saved map: breaking, placing
 // the block chosen in the inventory, walking, and loading the map again.
-#include <cmath>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,44 @@ namespace e2e {
 namespace {
 
 using BuildJourney = GameTest;
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A key held for `seconds` while the picture is watched. The game runs at
+// most 12 steps (0.2 s of play) a frame, so where a busy machine keeps a
+// frame from showing for longer than that, play falls behind the clock:
+// `behind` adds up those shortfalls, as far as the pictures tell.
+struct WatchedHold {
+    GameTest::HoldTime held;
+    double behind = 0;
+};
+
+WatchedHold holdWatchingFrames(GameTest& t, const std::string& key, double seconds) {
+    constexpr double mostPlayAFrame = 12.0 / 60;
+    WatchedHold hold;
+    const auto beforeDown = Clock::now();
+    t.xdotool({"keydown", key});
+    const auto down = Clock::now();
+    Picture last = t.shot("held");
+    auto lastChange = down;
+    for (auto now = Clock::now(); now < down + std::chrono::duration<double>(seconds); now = Clock::now()) {
+        Picture p = t.shot("held");
+        if (p.difference(last) == 0)
+            continue;
+        hold.behind += std::max(0.0, secondsBetween(lastChange, now) - mostPlayAFrame);
+        lastChange = now;
+        last = std::move(p);
+    }
+    const auto beforeUp = Clock::now();
+    t.xdotool({"keyup", key});
+    const auto up = Clock::now();
+    hold.behind += std::max(0.0, secondsBetween(lastChange, beforeUp) - mostPlayAFrame);
+    hold.held = {secondsBetween(down, beforeUp), secondsBetween(beforeDown, up)};
+    return hold;
+}
 
 TEST_F(BuildJourney, BreakAndPlaceChangeExactlyThoseCellsOfTheSavedMap) {
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -62,8 +101,9 @@ TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
     lookStraightDown();
 
     // 60 steps a second of 0.075 each: 2 s take the player 9 blocks along -z
-    // from z = 64, whatever the frame rate.
-    const HoldTime held = holdKey("w", 2.0);
+    // from z = 64, whatever the frame rate down to 5 frames a second.
+    const WatchedHold walk = holdWatchingFrames(*this, "w", 2.0);
+    const HoldTime& held = walk.held;
     waitForStill("stopped");
     clickAndSeeChange(1); // the floor block under the feet
 
@@ -75,13 +115,14 @@ TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
     EXPECT_EQ(broken.y, 0);
     EXPECT_EQ(broken.x, 64) << "walked sideways";
     // 4.5 blocks a second for as long as W was held, give or take half a
-    // block for the frame the game may be drawing when each key event comes.
-    // Straight down from z = 55 the crosshair meets cell 54 or 55.
-    const double least = 4.5 * held.shortest - 0.5, most = 4.5 * held.longest + 0.5;
+    // block for the frame the game may be drawing when each key event comes,
+    // less what frames slower than 5 a second held play back (none on an
+    // idle machine). Straight down from z = 55 the crosshair meets cell 54 or 55.
+    const double least = 4.5 * (held.shortest - walk.behind) - 0.5, most = 4.5 * held.longest + 0.5;
     const int nearest = int(std::floor(64 - least)), farthest = int(std::floor(64 - most)) - 1;
     EXPECT_TRUE(broken.z >= farthest && broken.z <= nearest)
         << "walked about " << 64 - broken.z << " blocks, held for " << held.shortest << " to " << held.longest
-        << " s";
+        << " s, slow frames held play back by " << walk.behind << " s";
 }
 
 TEST_F(BuildJourney, RestartLoadsTheSavedWorldAndShowsItAgain) {

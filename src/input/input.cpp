@@ -35,13 +35,14 @@ void Mouse::updateMouseState() {
 }
 
 PointerTravel Mouse::motionTo(int x, int y) {
-    const bool echo = warpsInFlight > 0 && x == warpX && y == warpY;
-    if (echo)
-        --warpsInFlight;
     PointerTravel travel;
-    if (!echo && !firstMove)
-        travel = {x - lastX, y - lastY};
-    firstMove = false;
+    if (warpsInFlight > 0 && x == warpX && y == warpY) {
+        --warpsInFlight; // the warp's own event: a first move is still to come
+    } else {
+        if (!firstMove)
+            travel = {x - lastX, y - lastY};
+        firstMove = false;
+    }
     lastX = x;
     lastY = y;
     return travel;

@@ -44,7 +44,7 @@ struct PointerTravel {
 // recognised by its position and does not count.
 struct Mouse {
     int lastX = 0, lastY = 0;  // pointer position of the last motion event
-    bool firstMove = true;     // the next motion only records the position
+    bool firstMove = true;     // the next motion, not a warp's own event, only records the position
     bool uiMode = true;        // pointer free for the screens (cursor shown)
     int warpsInFlight = 0;     // warps whose own motion event has not arrived yet
     int warpX = 0, warpY = 0;  // where the last warp puts the pointer

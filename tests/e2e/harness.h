@@ -233,6 +233,11 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // Whether the pointer stays at (x, y) in window pixels for `seconds`.
+    bool pointerStaysAt(int x, int y, double seconds = 1.0);
+    // Turns the server's key repeat on or off for one key (an xdotool key
+    // name), for the rest of the test.
+    void setKeyRepeat(const std::string& key, bool repeats);
     // The first motion after the pointer is captured only records the position.
     void primeLook();
     // `steps` motions of (dx, dy) pixels: a tenth of a degree per pixel.

@@ -109,12 +109,15 @@ TEST_F(Dispatch, InventoryOpensOnItsPageWithTheCurrentSelection) {
 }
 
 TEST_F(Dispatch, MouseLookTurnsByATenthOfADegreePerPixel) {
+    glutWarpPointer(3, 3); // away from home
     pressStart();
-    mouseMove(700, 100); // the first motion only records where the pointer is
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "Start did not bring the pointer home";
+    const int homeX = mouse.warpX, homeY = mouse.warpY;
+    mouseMove(homeX, homeY); // the echo of the warp
+    mouseMove(700, 100); // the first motion after it only records where the pointer is
     EXPECT_EQ(player.angle.yaw, 0);
     EXPECT_EQ(player.angle.pitch, 0);
     ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
-    const int homeX = mouse.warpX, homeY = mouse.warpY;
     mouseMove(homeX, homeY); // the echo of the warp
     EXPECT_EQ(mouse.warpsInFlight, 0);
     EXPECT_EQ(player.angle.yaw, 0);

@@ -92,10 +92,10 @@ void freePointer(bool free) {
     int homeX, homeY;
     if (!homeOf(windowOnScreen(), homeX, homeY))
         return;
-    if (!pointerAt(homeX, homeY)) {
-        glutWarpPointer(homeX, homeY);
-        mouse.warped(homeX, homeY);
-    }
+    // Where the pointer was is not known, so the warp's own event could not
+    // be told from motion: none is asked for when it is home already.
+    if (!pointerAt(homeX, homeY))
+        mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
     confinePointer(); // after the warp, which brings the pointer into the window
 }
 
@@ -183,10 +183,8 @@ void mouseMove(int x, int y) {
     int homeX, homeY;
     if (!homeOf(part, homeX, homeY))
         return;
-    if (mouse.wantsWarp(homeX, homeY, (part.right - part.left) / 4, (part.bottom - part.top) / 4)) {
-        glutWarpPointer(homeX, homeY);
-        mouse.warped(homeX, homeY);
-    }
+    if (mouse.wantsWarp(homeX, homeY))
+        mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
 }
 
 void mouseClick(int button, int state, int x, int y) {

@@ -12,6 +12,7 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -21,12 +22,17 @@ namespace {
 Display* connection() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
 
-bool pointerOverWindow(Display* display, Window window) {
+// Where the pointer is in window pixels; false when it is on another screen.
+bool pointerPosition(Display* display, Window window, int& x, int& y) {
     Window root, child;
-    int rootX, rootY, x, y;
+    int rootX, rootY;
     unsigned mask;
-    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) && x >= 0 && y >= 0 &&
-           x < windowWidth && y < windowHeight;
+    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+bool pointerOverWindow(Display* display, Window window) {
+    int x, y;
+    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < windowWidth && y < windowHeight;
 }
 
 // Keys that GLUT reports by a code of their own rather than by their
@@ -69,6 +75,28 @@ unsigned codeOfKeysym(KeySym keysym) {
 Bool forgetQueuedPresses(Display*, XEvent* event, XPointer held) {
     if (event->type == KeyPress)
         held[event->xkey.keycode / 8] &= char(~(1 << (event->xkey.keycode % 8)));
+    return False;
+}
+
+// An event's serial is that of the last request the server had handled when
+// it made the event: motion made before a warp carries a smaller serial than
+// the warp. Motion reaches the game as core events, or as XInput 2 events
+// where freeglut asks for those.
+struct MotionBefore {
+    Window window;
+    unsigned long serial;
+    int xinputOpcode; // -1 without the extension
+    int count = 0;
+};
+
+// An XCheckIfEvent predicate that takes nothing from the queue.
+Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
+    auto& before = *reinterpret_cast<MotionBefore*>(data);
+    const bool motion = (event->type == MotionNotify && event->xmotion.window == before.window) ||
+                        (event->type == GenericEvent && event->xcookie.extension == before.xinputOpcode &&
+                         event->xcookie.evtype == XI_Motion);
+    if (motion && event->xany.serial < before.serial)
+        ++before.count;
     return False;
 }
 
@@ -135,12 +163,25 @@ ScreenPart windowOnScreen() {
 bool pointerAt(int x, int y) {
     Display* display = connection();
     const Window window = gameWindow();
+    int atX, atY;
+    return display && window && pointerPosition(display, window, atX, atY) && atX == x && atY == y;
+}
+
+int warpPointer(int x, int y) {
+    Display* display = connection();
+    const Window window = gameWindow();
     if (!display || !window)
-        return false;
-    Window root, child;
-    int rootX, rootY, atX, atY;
-    unsigned mask;
-    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &atX, &atY, &mask) && atX == x && atY == y;
+        return 0;
+    static const int xinputOpcode = [display] {
+        int opcode = -1, event = 0, error = 0;
+        return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ? opcode : -1;
+    }();
+    MotionBefore before{window, NextRequest(display), xinputOpcode};
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XSync(display, False); // every event made before the warp is queued now
+    XEvent unused;
+    XCheckIfEvent(display, &unused, countMotionBefore, reinterpret_cast<XPointer>(&before));
+    return before.count;
 }
 
 void confinePointer() {

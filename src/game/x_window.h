@@ -27,6 +27,12 @@ ScreenPart windowOnScreen();
 // Whether the pointer stands at (x, y) in window pixels.
 bool pointerAt(int x, int y);
 
+// Warps the pointer to (x, y) in window pixels and returns the number of the
+// window's motion events made before the warp that the game has yet to
+// handle: the warp's own event, if it makes one, comes after them. Waits for
+// the server.
+int warpPointer(int x, int y);
+
 // Keeps the pointer inside the window (an active pointer grab confined to
 // it) until releasePointer: no flick carries it out, and clicks cannot reach
 // another window. Motion and clicks reach the game as before. Warp the

@@ -113,7 +113,8 @@ TEST_P(MouseLook, TurnsATenthOfADegreePerPixelOfMotion) {
         ASSERT_NO_FATAL_FAILURE(moveWindow(c.windowX, 0));
         const int left = std::max(0, -c.windowX), right = std::min(windowWidth, 1024 - c.windowX);
         homeX = (left + right) / 2;
-        moveTo(homeX, homeY); // into the window, which has moved away from under the pointer
+        // The pointer, kept in the window as it moved away, is brought home.
+        ASSERT_TRUE(waitForPointerAt(homeX, homeY)) << "the pointer is not home in the moved window";
     }
 
     const int step = c.pixels > 0 ? 3 : -3, moves = std::abs(c.pixels) / 3;
@@ -221,6 +222,21 @@ TEST_F(PointerKept, WithoutTheKeyboardMotionNeitherTurnsNorMovesThePointer) {
     const std::optional<double> after = yawFromPillar(waitForStill("playing on"));
     ASSERT_TRUE(after) << "the pillar is not in view";
     EXPECT_NEAR(*after, before, 0.05);
+}
+
+TEST_F(PointerKept, MotionBackHomeBeforeTheWarpCounts) {
+    const double before = play();
+    ASSERT_FALSE(HasFailure());
+    // There and back in one go: the way back reaches home before the warp
+    // that the way there asked for.
+    for (int i = 0; i < 8; ++i) {
+        xdotool({"mousemove_relative", "--", "15", "0", "mousemove_relative", "--", "-15", "0"});
+        ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "motion " << i << " was not taken";
+    }
+    const std::optional<double> after = yawFromPillar(waitForStill("there and back"));
+    ASSERT_TRUE(after) << "the pillar is not in view";
+    std::printf("there and back eight times turned the view %.2f degrees\n", *after - before);
+    EXPECT_NEAR(*after, before, 0.3);
 }
 
 // ---------------------------------------------------------------- keys

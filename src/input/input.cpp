@@ -1,6 +1,5 @@
 #include "input/input.h"
 
-
 #include <GL/freeglut.h>
 
 void Keyboard::keyPressed(unsigned code) {

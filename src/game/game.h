@@ -77,4 +77,12 @@ void keyboardUpFunc(unsigned char key, int x, int y);
 void specialFunc(int key, int x, int y);
 void specialUpFunc(int key, int x, int y);
 void mouseMove(int x, int y);
+// Frees the pointer for a screen (cursor shown, no confinement), or captures
+// it for mouse look: brought home inside the window's part on the screen at
+// once and kept in the window. Needs a current GLUT window.
+void freePointer(bool free);
+// Called by idle with whether the window has the keyboard: losing it
+// releases every key and pauses play; getting it back takes the keys already
+// down as held.
+void followKeyboard(bool hasKeyboard);
 void mouseClick(int button, int state, int x, int y);

@@ -13,6 +13,19 @@ constexpr unsigned char escapeKey = 27;
 constexpr float lookSensitivity = 0.1f; // a tenth of a degree per pixel
 constexpr float pitchLimit = 1.5607964f; // just short of straight up or down
 
+// Home is the middle of the window's part on the screen: the X server
+// would move a warp to a point off the screen, and its event would then look
+// like motion. Keeping the pointer near home also keeps it in the window,
+// with room to move before the screen's edge stops it. False when no part of
+// the window is on the screen.
+bool homeOf(const ScreenPart& part, int& homeX, int& homeY) {
+    if (part.right <= part.left || part.bottom <= part.top)
+        return false;
+    homeX = (part.left + part.right) / 2;
+    homeY = (part.top + part.bottom) / 2;
+    return true;
+}
+
 bool isKey(unsigned char key, char letter) {
     return key == letter || key == letter - 'a' + 'A' || key == letter - 'a' + 1; // plain, Shift, Ctrl
 }
@@ -26,21 +39,17 @@ void toggleInventory() {
     if (!inventoryUI.visible)
         buildInventoryUI(); // open on the current page and selection
     showScreen(inventoryUI, !inventoryUI.visible);
-    mouse.uiMode = inventoryUI.visible;
-    mouse.updateMouseState();
+    freePointer(inventoryUI.visible);
 }
 
 void togglePauseMenu() {
     if (titleShown())
         return;
-    mouse.uiMode = false;
     // Esc with the inventory open only closes the inventory.
-    if (!inventoryUI.visible) {
+    if (!inventoryUI.visible)
         showScreen(menuUI, !menuUI.visible);
-        mouse.uiMode = menuUI.visible;
-    }
     showScreen(inventoryUI, false);
-    mouse.updateMouseState();
+    freePointer(menuUI.visible);
 }
 
 // Offers a click to the open screens, topmost first.
@@ -72,6 +81,43 @@ void placeOrBreak(int button) {
 }
 
 } // namespace
+
+void freePointer(bool free) {
+    mouse.uiMode = free;
+    mouse.updateMouseState();
+    if (free) {
+        releasePointer();
+        return;
+    }
+    int homeX, homeY;
+    if (!homeOf(windowOnScreen(), homeX, homeY))
+        return;
+    // Where the pointer was is not known, so the warp's own event could not
+    // be told from motion: none is asked for when it is home already.
+    if (!pointerAt(homeX, homeY))
+        mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
+    confinePointer(); // after the warp, which brings the pointer into the window
+}
+
+void followKeyboard(bool hasKeyboard) {
+    static bool hadKeyboard = true;
+    if (!hasKeyboard) {
+        // Key releases that happen while another window has the keyboard
+        // never arrive: without the keyboard, no key is held. The pause menu
+        // lets the pointer go until the player plays on (Esc).
+        keyboard.releaseAll();
+        if (!mouse.uiMode && !titleShown()) {
+            togglePauseMenu();
+            glutPostRedisplay();
+        }
+    } else if (!hadKeyboard) {
+        // A key already down when the keyboard comes back is held: its
+        // repeats do not act, and a held W walks on.
+        for (unsigned code : keysHeld())
+            keyboard.keyPressed(code);
+    }
+    hadKeyboard = hasKeyboard;
+}
 
 unsigned foldKey(unsigned char key) {
     if (key >= 1 && key <= 25)
@@ -111,7 +157,9 @@ void specialUpFunc(int key, int, int) {
 }
 
 void mouseMove(int x, int y) {
-    if (mouse.uiMode)
+    // Without the keyboard the pointer belongs to the other windows: no look
+    // and no warp, even before idle has paused the game.
+    if (mouse.uiMode || !windowHasKeyboard())
         return;
     // Positions before and after the window moved are not comparable: the
     // first motion after a move only records where the pointer is.
@@ -132,17 +180,11 @@ void mouseMove(int x, int y) {
         player.angle.pitch = std::fmax(-pitchLimit, std::fmin(pitchLimit, player.angle.pitch));
         glutPostRedisplay();
     }
-    // Home is the middle of the window's part on the screen: the X server
-    // would move a warp to a point off the screen, and its event would then
-    // look like motion. Keeping the pointer near home also keeps it in the
-    // window, with room to move before the screen's edge stops it.
-    if (part.right <= part.left || part.bottom <= part.top)
+    int homeX, homeY;
+    if (!homeOf(part, homeX, homeY))
         return;
-    const int homeX = (part.left + part.right) / 2, homeY = (part.top + part.bottom) / 2;
-    if (mouse.wantsWarp(homeX, homeY, (part.right - part.left) / 4, (part.bottom - part.top) / 4)) {
-        glutWarpPointer(homeX, homeY);
-        mouse.warped(homeX, homeY);
-    }
+    if (mouse.wantsWarp(homeX, homeY))
+        mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
 }
 
 void mouseClick(int button, int state, int x, int y) {

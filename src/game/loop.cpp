@@ -22,10 +22,7 @@ void idle() {
     // and the CPU mostly idle; any input ends the wait, so that it is handled
     // at once instead of piling up.
     waitForInput(stepClock.untilNextStep(monotonicSeconds()));
-    // Key releases that happen while another window has the keyboard never
-    // arrive: without the keyboard, no key is held.
-    if (!windowHasKeyboard())
-        keyboard.releaseAll();
+    followKeyboard(windowHasKeyboard());
 
     const double now = monotonicSeconds();
     if (titleShown()) {

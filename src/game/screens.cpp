@@ -11,11 +11,6 @@ const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1), hint(0.75f, 0.75f, 0.75f, 1
 
 const char* const controlsLine = "WASD walk   Space jump   Q fly   Mouse look, break, place   E blocks   Esc menu";
 
-void freePointer(bool free) {
-    mouse.uiMode = free;
-    mouse.updateMouseState();
-}
-
 } // namespace
 
 bool titleShown() { return titleUI.visible; }

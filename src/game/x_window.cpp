@@ -9,9 +9,12 @@
 #include <cmath>
 #include <thread>
 
+#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -19,12 +22,82 @@ namespace {
 Display* connection() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
 
-bool pointerOverWindow(Display* display, Window window) {
+// Where the pointer is in window pixels; false when it is on another screen.
+bool pointerPosition(Display* display, Window window, int& x, int& y) {
     Window root, child;
-    int rootX, rootY, x, y;
+    int rootX, rootY;
     unsigned mask;
-    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) && x >= 0 && y >= 0 &&
-           x < windowWidth && y < windowHeight;
+    return XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+bool pointerOverWindow(Display* display, Window window) {
+    int x, y;
+    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < windowWidth && y < windowHeight;
+}
+
+// Keys that GLUT reports by a code of their own rather than by their
+// character; printable keys are their own code (their unshifted keysym is
+// the lower-case character).
+struct KeysymCode {
+    KeySym keysym;
+    unsigned code;
+};
+constexpr KeysymCode namedKeys[] = {
+    {XK_Escape, 27},
+    {XK_BackSpace, 8},
+    {XK_Tab, 9},
+    {XK_Return, 13},
+    {XK_Delete, 127},
+    {XK_Shift_L, specialKeyBase + GLUT_KEY_SHIFT_L},
+    {XK_Shift_R, specialKeyBase + GLUT_KEY_SHIFT_R},
+    {XK_Control_L, specialKeyBase + GLUT_KEY_CTRL_L},
+    {XK_Control_R, specialKeyBase + GLUT_KEY_CTRL_R},
+    {XK_Alt_L, specialKeyBase + GLUT_KEY_ALT_L},
+    {XK_Alt_R, specialKeyBase + GLUT_KEY_ALT_R},
+    {XK_Left, specialKeyBase + GLUT_KEY_LEFT},
+    {XK_Up, specialKeyBase + GLUT_KEY_UP},
+    {XK_Right, specialKeyBase + GLUT_KEY_RIGHT},
+    {XK_Down, specialKeyBase + GLUT_KEY_DOWN},
+};
+
+// The key code of a keysym, or keyCodeCount when the game has none for it.
+unsigned codeOfKeysym(KeySym keysym) {
+    if (keysym >= XK_space && keysym <= XK_asciitilde)
+        return unsigned(keysym);
+    for (const KeysymCode& named : namedKeys)
+        if (named.keysym == keysym)
+            return named.code;
+    return keyCodeCount;
+}
+
+// An XCheckIfEvent predicate that takes nothing from the queue: clears the
+// keys of queued presses from the keymap `held`.
+Bool forgetQueuedPresses(Display*, XEvent* event, XPointer held) {
+    if (event->type == KeyPress)
+        held[event->xkey.keycode / 8] &= char(~(1 << (event->xkey.keycode % 8)));
+    return False;
+}
+
+// An event's serial is that of the last request the server had handled when
+// it made the event: motion made before a warp carries a smaller serial than
+// the warp. Motion reaches the game as core events, or as XInput 2 events
+// where freeglut asks for those.
+struct MotionBefore {
+    Window window;
+    unsigned long serial;
+    int xinputOpcode; // -1 without the extension
+    int count = 0;
+};
+
+// An XCheckIfEvent predicate that takes nothing from the queue.
+Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
+    auto& before = *reinterpret_cast<MotionBefore*>(data);
+    const bool motion = (event->type == MotionNotify && event->xmotion.window == before.window) ||
+                        (event->type == GenericEvent && event->xcookie.extension == before.xinputOpcode &&
+                         event->xcookie.evtype == XI_Motion);
+    if (motion && event->xany.serial < before.serial)
+        ++before.count;
+    return False;
 }
 
 } // namespace
@@ -85,4 +158,65 @@ ScreenPart windowOnScreen() {
     part.right = std::clamp(screenWidth - x, part.left, windowWidth);
     part.bottom = std::clamp(screenHeight - y, part.top, windowHeight);
     return part;
+}
+
+bool pointerAt(int x, int y) {
+    Display* display = connection();
+    const Window window = gameWindow();
+    int atX, atY;
+    return display && window && pointerPosition(display, window, atX, atY) && atX == x && atY == y;
+}
+
+int warpPointer(int x, int y) {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return 0;
+    static const int xinputOpcode = [display] {
+        int opcode = -1, event = 0, error = 0;
+        return XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ? opcode : -1;
+    }();
+    MotionBefore before{window, NextRequest(display), xinputOpcode};
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XSync(display, False); // every event made before the warp is queued now
+    XEvent unused;
+    XCheckIfEvent(display, &unused, countMotionBefore, reinterpret_cast<XPointer>(&before));
+    return before.count;
+}
+
+void confinePointer() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return;
+    // Owner events: the game's window gets its events as without the grab.
+    constexpr unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    XGrabPointer(display, window, True, events, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
+}
+
+void releasePointer() {
+    if (Display* display = connection()) {
+        XUngrabPointer(display, CurrentTime);
+        XFlush(display);
+    }
+}
+
+std::vector<unsigned> keysHeld() {
+    std::vector<unsigned> codes;
+    Display* display = connection();
+    if (!display)
+        return codes;
+    char keymap[32] = {};
+    XQueryKeymap(display, keymap);
+    // A key whose press is already queued went down after the keyboard came
+    // back: that press is the player's and must act.
+    XEvent unused;
+    XCheckIfEvent(display, &unused, forgetQueuedPresses, keymap);
+    for (int keycode = 8; keycode < 256; ++keycode)
+        if (keymap[keycode / 8] & (1 << (keycode % 8))) {
+            const unsigned code = codeOfKeysym(XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0));
+            if (code < keyCodeCount)
+                codes.push_back(code);
+        }
+    return codes;
 }

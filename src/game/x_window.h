@@ -1,5 +1,7 @@
-// What freeglut does not tell the game about its X window: input waiting on the connection, the keyboard focus and the window's part on the screen.
+// What freeglut does not tell the game about its X window: input waiting on the connection, the keyboard focus, the keys held, the window's part on the screen and the pointer's confinement to it.
 #pragma once
+
+#include <vector>
 
 // Has the X server send a held key's repeats as presses only, with no
 // release between them. Needs the game window to exist.
@@ -21,3 +23,25 @@ struct ScreenPart {
     int windowX = 0, windowY = 0; // the window's corner on the screen
 };
 ScreenPart windowOnScreen();
+
+// Whether the pointer stands at (x, y) in window pixels.
+bool pointerAt(int x, int y);
+
+// Warps the pointer to (x, y) in window pixels and returns the number of the
+// window's motion events made before the warp that the game has yet to
+// handle: the warp's own event, if it makes one, comes after them. Waits for
+// the server.
+int warpPointer(int x, int y);
+
+// Keeps the pointer inside the window (an active pointer grab confined to
+// it) until releasePointer: no flick carries it out, and clicks cannot reach
+// another window. Motion and clicks reach the game as before. Warp the
+// pointer into the window first: the server would otherwise move it to the
+// nearest edge, and that jump would look like motion.
+void confinePointer();
+void releasePointer();
+
+// The game's key codes (input.h) of the keys held down now, wherever they
+// were pressed: a key pressed while another window had the keyboard is
+// among them.
+std::vector<unsigned> keysHeld();

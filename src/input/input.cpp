@@ -1,7 +1,5 @@
 #include "input/input.h"
 
-#include <cstdlib>
-
 #include <GL/freeglut.h>
 
 void Keyboard::keyPressed(unsigned code) {
@@ -31,30 +29,40 @@ void Mouse::updateMouseState() {
         glutSetCursor(GLUT_CURSOR_NONE);
         firstMove = true;
         warpsInFlight = 0; // an echo still on its way only records the position
+        motionsAhead = 0;
     }
 }
 
 PointerTravel Mouse::motionTo(int x, int y) {
-    const bool echo = warpsInFlight > 0 && x == warpX && y == warpY;
-    if (echo)
-        --warpsInFlight;
+    bool echo = false;
+    if (warpsInFlight > 0) {
+        if (motionsAhead > 0)
+            --motionsAhead; // made before the warp
+        else if (!firstMove && lastX == warpX && lastY == warpY)
+            --warpsInFlight; // the pointer stood there already: the warp made no event
+        else if (x == warpX && y == warpY)
+            echo = true;
+    }
     PointerTravel travel;
-    if (!echo && !firstMove)
-        travel = {x - lastX, y - lastY};
-    firstMove = false;
+    if (echo) {
+        --warpsInFlight; // a first move is still to come
+    } else {
+        if (!firstMove)
+            travel = {x - lastX, y - lastY};
+        firstMove = false;
+    }
     lastX = x;
     lastY = y;
     return travel;
 }
 
-bool Mouse::wantsWarp(int homeX, int homeY, int reachX, int reachY) const {
-    if (lastX == homeX && lastY == homeY)
-        return false;
-    return warpsInFlight == 0 || std::abs(lastX - homeX) > reachX || std::abs(lastY - homeY) > reachY;
+bool Mouse::wantsWarp(int homeX, int homeY) const {
+    return warpsInFlight == 0 && (lastX != homeX || lastY != homeY);
 }
 
-void Mouse::warped(int x, int y) {
+void Mouse::warped(int x, int y, int ahead) {
     ++warpsInFlight;
     warpX = x;
     warpY = y;
+    motionsAhead = ahead;
 }

@@ -40,14 +40,16 @@ struct PointerTravel {
 
 // Mouse look measures each motion event from the position of the one before,
 // so that events queued behind one another all count, and puts the pointer
-// back at a home point after it moved; the motion event of that warp is
-// recognised by its position and does not count.
+// back at a home point after it moved; the motion event of that warp does not
+// count. It comes after the motion events known to be queued ahead of it, at
+// the warp's point; and not at all when the pointer stood there already.
 struct Mouse {
     int lastX = 0, lastY = 0;  // pointer position of the last motion event
-    bool firstMove = true;     // the next motion only records the position
+    bool firstMove = true;     // the next motion, not a warp's own event, only records the position
     bool uiMode = true;        // pointer free for the screens (cursor shown)
     int warpsInFlight = 0;     // warps whose own motion event has not arrived yet
     int warpX = 0, warpY = 0;  // where the last warp puts the pointer
+    int motionsAhead = 0;      // motion events known to come before the last warp's own
 
     // Applies uiMode to the cursor; entering look mode sets firstMove.
     // Needs a current GLUT window.
@@ -56,9 +58,10 @@ struct Mouse {
     // The travel that the motion event at (x, y) reports.
     PointerTravel motionTo(int x, int y);
     // Whether the pointer should be warped home now: it is away from home and
-    // no warp is on its way, or it has strayed more than `reachX` or `reachY`
-    // from home (a warp whose event never came).
-    bool wantsWarp(int homeX, int homeY, int reachX, int reachY) const;
-    // Call when the pointer is warped to (x, y).
-    void warped(int x, int y);
+    // no warp is on its way.
+    bool wantsWarp(int homeX, int homeY) const;
+    // Call when the pointer is warped to (x, y), with the number of motion
+    // events made before the warp and not yet handled (when not known, 0: an
+    // event elsewhere than at (x, y) is then taken as made before the warp).
+    void warped(int x, int y, int motionsAhead = 0);
 };

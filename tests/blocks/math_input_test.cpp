@@ -252,24 +252,32 @@ TEST(MouseTest, StartsInScreenMode) {
 TEST(MouseTest, TravelCountsEveryEventOnceAndNotTheWarpsOwn) {
     // Pointer positions as the motion events report them, with the warps the
     // game makes to home (400, 300) in between, and the travel each reports.
+    constexpr int noWarp = -1, unknown = 0;
     struct Event {
         int x, y;
-        bool warpAfter; // the game warps home after this event
+        int warpAfter; // the game warps home after this event, with that many motion events made before the warp
         int dx, dy;
     };
     const struct {
         const char* name;
         std::vector<Event> events;
     } cases[] = {
-        {"first motion only records", {{700, 100, true, 0, 0}, {400, 300, false, 0, 0}, {404, 300, false, 4, 0}}},
+        {"first motion only records",
+         {{700, 100, unknown, 0, 0}, {400, 300, noWarp, 0, 0}, {404, 300, noWarp, 4, 0}}},
         {"events queued ahead of the warp's own",
-         {{400, 300, false, 0, 0}, {404, 300, true, 4, 0}, {408, 300, false, 4, 0}, {412, 300, false, 4, 0},
-          {400, 300, false, 0, 0}, {404, 300, false, 4, 0}}},
+         {{400, 300, noWarp, 0, 0}, {404, 300, unknown, 4, 0}, {408, 300, noWarp, 4, 0}, {412, 300, noWarp, 4, 0},
+          {400, 300, noWarp, 0, 0}, {404, 300, noWarp, 4, 0}}},
         {"motion after the warp, before its event",
-         {{400, 300, false, 0, 0}, {390, 310, true, -10, 10}, {380, 320, false, -10, 10}, {400, 300, false, 0, 0},
-          {400, 295, false, 0, -5}}},
+         {{400, 300, noWarp, 0, 0}, {390, 310, unknown, -10, 10}, {380, 320, noWarp, -10, 10}, {400, 300, noWarp, 0, 0},
+          {400, 295, noWarp, 0, -5}}},
         {"the pointer comes back home on its own",
-         {{400, 300, false, 0, 0}, {410, 300, false, 10, 0}, {400, 300, false, -10, 0}}},
+         {{400, 300, noWarp, 0, 0}, {410, 300, noWarp, 10, 0}, {400, 300, noWarp, -10, 0}}},
+        {"at home among the events made before the warp",
+         {{400, 300, noWarp, 0, 0}, {415, 300, 2, 15, 0}, {400, 300, noWarp, -15, 0}, {410, 300, noWarp, 10, 0},
+          {400, 300, noWarp, 0, 0}, {403, 300, noWarp, 3, 0}}},
+        {"back home before the warp, which then makes no event",
+         {{400, 300, noWarp, 0, 0}, {415, 300, 1, 15, 0}, {400, 300, noWarp, -15, 0}, {405, 300, noWarp, 5, 0},
+          {400, 300, noWarp, -5, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,8 +292,8 @@ TEST(MouseTest, TravelCountsEveryEventOnceAndNotTheWarpsOwn) {
             turnedY += t.dy;
             expectedX += e.dx;
             expectedY += e.dy;
-            if (e.warpAfter)
-                mouse.warped(400, 300);
+            if (e.warpAfter != noWarp)
+                mouse.warped(400, 300, e.warpAfter);
         }
         EXPECT_EQ(turnedX, expectedX);
         EXPECT_EQ(turnedY, expectedY);
@@ -297,14 +305,16 @@ TEST(MouseTest, WarpsHomeWhenAwayAndNoWarpIsOnItsWay) {
     Mouse mouse;
     mouse.firstMove = false;
     mouse.motionTo(400, 300);
-    EXPECT_FALSE(mouse.wantsWarp(400, 300, 100, 75)); // at home
+    EXPECT_FALSE(mouse.wantsWarp(400, 300)); // at home
     mouse.motionTo(410, 300);
-    EXPECT_TRUE(mouse.wantsWarp(400, 300, 100, 75));
-    mouse.warped(400, 300);
-    mouse.motionTo(420, 300);
-    EXPECT_FALSE(mouse.wantsWarp(400, 300, 100, 75)); // one is on its way
+    EXPECT_TRUE(mouse.wantsWarp(400, 300));
+    mouse.warped(400, 300, 1);
     mouse.motionTo(520, 300);
-    EXPECT_TRUE(mouse.wantsWarp(400, 300, 100, 75)); // strayed far: its event may never come
+    EXPECT_FALSE(mouse.wantsWarp(400, 300)); // one is on its way, behind this motion
+    mouse.motionTo(400, 300);
+    EXPECT_FALSE(mouse.wantsWarp(400, 300)); // home by the warp's own event
+    mouse.motionTo(405, 300);
+    EXPECT_TRUE(mouse.wantsWarp(400, 300));
 }
 
 } // namespace

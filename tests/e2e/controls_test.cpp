@@ -33,6 +33,9 @@ void pillarAhead(World& world) {
         world.setBlock(64, y, 56, cobblestone);
 }
 
+// The pointer's home with the window at (0, 0): its centre.
+constexpr int centreX = windowWidth / 2, centreY = windowHeight / 2;
+
 // The view's yaw in degrees (0 looks along -z, positive to the right), read
 // from where the pillar stands in row 200, or nothing when it is not wholly
 // in view. The eye stands at x = z = 64; the pillar's silhouette is the span
@@ -71,6 +74,15 @@ std::optional<double> yawFromPillar(const Picture& p) {
 
 // ---------------------------------------------------------------- mouse look
 
+// Turns the view right by `steps` motions of 15 pixels, each taken (the
+// pointer back home) before the next.
+void slowTurn(GameTest& t, int steps, int homeX = centreX, int homeY = centreY) {
+    for (int i = 0; i < steps; ++i) {
+        t.moveBy(15, 0, 1, 0);
+        ASSERT_TRUE(t.waitForPointerAt(homeX, homeY)) << "step " << i << " was not taken";
+    }
+}
+
 enum class Motion { burst, slowSteps, drag };
 
 struct LookCase {
@@ -101,7 +113,8 @@ TEST_P(MouseLook, TurnsATenthOfADegreePerPixelOfMotion) {
         ASSERT_NO_FATAL_FAILURE(moveWindow(c.windowX, 0));
         const int left = std::max(0, -c.windowX), right = std::min(windowWidth, 1024 - c.windowX);
         homeX = (left + right) / 2;
-        moveTo(homeX, homeY); // into the window, which has moved away from under the pointer
+        // The pointer, kept in the window as it moved away, is brought home.
+        ASSERT_TRUE(waitForPointerAt(homeX, homeY)) << "the pointer is not home in the moved window";
     }
 
     const int step = c.pixels > 0 ? 3 : -3, moves = std::abs(c.pixels) / 3;
@@ -115,10 +128,7 @@ TEST_P(MouseLook, TurnsATenthOfADegreePerPixelOfMotion) {
         xdotool({"mouseup", "1"});
         break;
     case Motion::slowSteps:
-        for (int i = 0; i < c.pixels / 15; ++i) {
-            moveBy(15, 0, 1, 0);
-            ASSERT_TRUE(waitForPointerAt(homeX, homeY)) << "step " << i << " was not taken";
-        }
+        ASSERT_NO_FATAL_FAILURE(slowTurn(*this, c.pixels / 15, homeX, homeY));
         break;
     }
     // The game sends the pointer home after the last motion it has handled.
@@ -143,13 +153,100 @@ INSTANTIATE_TEST_SUITE_P(Controls, MouseLook,
                                          LookCase{"WindowOffTheLeftEdge", -500, Motion::burst, -150}),
                          [](const testing::TestParamInfo<LookCase>& p) { return std::string(p.param.name); });
 
+// Mouse look once the pointer has been where the game learns nothing of it.
+class PointerKept : public GameTest {
+protected:
+    // Playing the world with the pillar ahead, the pointer primed; the yaw.
+    double play() {
+        saveWorld(mapPath(), pillarAhead);
+        launch();
+        pressStart();
+        waitUntilLanded();
+        primeLook();
+        const std::optional<double> yaw = yawFromPillar(waitForStill("playing"));
+        EXPECT_TRUE(yaw) << "the pillar is not in view";
+        return yaw.value_or(0);
+    }
+    // A slow turn of 150 pixels turns the view by 15 degrees from `from`.
+    void expectSlowTurnFrom(double from) {
+        ASSERT_NO_FATAL_FAILURE(slowTurn(*this, 10));
+        const std::optional<double> after = yawFromPillar(waitForStill("turned"));
+        ASSERT_TRUE(after) << "the pillar is not in view";
+        std::printf("the view turned %.2f degrees for 15 expected\n", *after - from);
+        EXPECT_NEAR(*after - from, 15, 0.3);
+    }
+};
+
+TEST_F(PointerKept, PlayingOnBringsThePointerBackFromOutsideTheWindow) {
+    const double before = play();
+    ASSERT_FALSE(HasFailure());
+    focusWindow(window); // keys reach the game wherever the pointer is
+    openMenu();
+    xdotool({"mousemove", "950", "700"}); // on the screen, beside the window
+    ASSERT_EQ(pointer(), std::make_pair(950, 700));
+    tapKey("Escape");
+    ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "the pointer stayed outside the window";
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    expectSlowTurnFrom(before);
+}
+
+TEST_F(PointerKept, AFlickLeavesThePointerInTheWindow) {
+    play();
+    ASSERT_FALSE(HasFailure());
+    // Each flick and its way back: the view ends about where it was.
+    for (const auto& [dx, dy] : {std::pair{450, 0}, {-450, 0}, {0, 450}, {0, -450}}) {
+        SCOPED_TRACE(testing::Message() << "flick " << dx << "," << dy);
+        moveBy(dx, dy, 1, 0);
+        ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "the pointer is not back home";
+    }
+    const std::optional<double> before = yawFromPillar(waitForStill("after the flicks"));
+    ASSERT_TRUE(before) << "the pillar is not in view";
+    expectSlowTurnFrom(*before);
+}
+
+TEST_F(PointerKept, WithoutTheKeyboardMotionNeitherTurnsNorMovesThePointer) {
+    const double before = play();
+    ASSERT_FALSE(HasFailure());
+    const Picture playing = shot("playing");
+    focusWindow(openOtherWindow());
+    const Picture paused = waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
+    for (const auto& [x, y] : {std::pair{250, 300}, {600, 300}}) {
+        moveTo(x, y);
+        EXPECT_TRUE(pointerStaysAt(x, y)) << "the pointer was moved from " << x << "," << y;
+        EXPECT_TRUE(staysLike(paused, paused.whole(), 0.2)) << "the view turned";
+    }
+    // Back to the game: playing on, the view is as it was.
+    focusWindow(window);
+    tapKey("Escape");
+    ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "the pointer is not captured again";
+    const std::optional<double> after = yawFromPillar(waitForStill("playing on"));
+    ASSERT_TRUE(after) << "the pillar is not in view";
+    EXPECT_NEAR(*after, before, 0.05);
+}
+
+TEST_F(PointerKept, MotionBackHomeBeforeTheWarpCounts) {
+    const double before = play();
+    ASSERT_FALSE(HasFailure());
+    // There and back in one go: the way back reaches home before the warp
+    // that the way there asked for.
+    for (int i = 0; i < 8; ++i) {
+        xdotool({"mousemove_relative", "--", "15", "0", "mousemove_relative", "--", "-15", "0"});
+        ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "motion " << i << " was not taken";
+    }
+    const std::optional<double> after = yawFromPillar(waitForStill("there and back"));
+    ASSERT_TRUE(after) << "the pillar is not in view";
+    std::printf("there and back eight times turned the view %.2f degrees\n", *after - before);
+    EXPECT_NEAR(*after, before, 0.3);
+}
+
 // ---------------------------------------------------------------- keys
 
 // The first row from the top that is not sky, in a column left of the
-// crosshair: the far edge of the floor, lower the higher the eye.
+// crosshair and of the pause menu: the far edge of the floor, lower the
+// higher the eye.
 int horizonRow(const Picture& p) {
     for (int y = 0; y < p.height(); ++y)
-        if (!isSky(p.at(100, y)))
+        if (!isSky(p.at(50, y)))
             return y;
     return p.height();
 }
@@ -242,6 +339,83 @@ TEST_F(ControlJourney, AKeyReleasedWhileAnotherWindowHasTheKeyboardIsReleased) {
     EXPECT_TRUE(staysLike(stopped, stopped.whole(), 1.5)) << "the player walks on by itself";
     EXPECT_NEAR(horizonRow(stopped), horizonRow(standing), 1) << "the player left the floor";
 }
+
+// A key pressed while another window has the keyboard, and still down when
+// the game gets it back.
+using KeyCheck = std::function<void(GameTest&, const Picture& before)>;
+struct KeyAtRefocus {
+    const char* key;
+    bool repeats;   // the server repeats the key while it is held
+    bool inventory; // played from the inventory (losing the keyboard opens the pause menu otherwise)
+    // `before` is the still picture from before the key went down.
+    KeyCheck whileHeld, afterRelease;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyAtRefocus& k) { return out << k.key; }
+
+class KeyHeldAtRefocus : public GameTest, public testing::WithParamInterface<KeyAtRefocus> {};
+
+TEST_P(KeyHeldAtRefocus, IsTakenAsHeld) {
+    const KeyAtRefocus& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(launch());
+    pressStart();
+    const Picture playing = waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    if (!c.repeats) {
+        ASSERT_NO_FATAL_FAILURE(setKeyRepeat(c.key, false));
+    }
+    if (c.inventory)
+        openInventory();
+    focusWindow(openOtherWindow());
+    if (!c.inventory)
+        waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
+    const Picture before = waitForStill("before");
+    xdotool({"keydown", c.key});
+    focusWindow(window);
+    c.whileHeld(*this, before);
+    xdotool({"keyup", c.key});
+    c.afterRelease(*this, before);
+}
+
+// Held well past the server's repeat delay, the key does not act.
+void actsNot(GameTest& t, const Picture& before) {
+    EXPECT_TRUE(t.staysLike(before, before.whole(), 1.5)) << "the key acted";
+}
+
+// The screen open when the key went down closes when it is pressed again.
+KeyCheck closesOnPress(bool (*shown)(const Picture& p, const Picture& playing), const char* key) {
+    return [shown, key](GameTest& t, const Picture& before) {
+        t.tapKey(key);
+        t.waitForPicture("closed", [&](const Picture& p) { return !shown(p, before); });
+    };
+}
+
+bool inventoryIn(const Picture& p, const Picture&) { return inventoryShownIn(p); }
+
+// Fly mode untouched: playing on, Space lifts the player, who comes down again.
+void notFlying(GameTest& t, const Picture&) {
+    t.tapKey("Escape");
+    const Picture ground = t.waitForStill("playing on");
+    t.xdotool({"keydown", "space"});
+    t.waitForChange("jumping", ground, ground.whole());
+    t.xdotool({"keyup", "space"});
+    EXPECT_NEAR(horizonRow(t.waitForStill("landed")), horizonRow(ground), 1) << "flying: the player stayed up";
+}
+
+// Without repeats, only the key taken as held walks the player (behind the
+// pause menu), who stops at its release.
+void walks(GameTest& t, const Picture& before) { t.waitForChange("walking", before, before.whole()); }
+void stops(GameTest& t, const Picture&) {
+    const Picture stopped = t.waitForStill("stopped");
+    EXPECT_TRUE(t.staysLike(stopped, stopped.whole(), 1.0)) << "the player walks on by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyHeldAtRefocus,
+                         testing::Values(KeyAtRefocus{"Escape", true, false, actsNot, closesOnPress(menuShownIn, "Escape")},
+                                         KeyAtRefocus{"e", true, true, actsNot, closesOnPress(inventoryIn, "e")},
+                                         KeyAtRefocus{"q", true, false, actsNot, notFlying},
+                                         KeyAtRefocus{"w", false, false, walks, stops}),
+                         [](const testing::TestParamInfo<KeyAtRefocus>& p) { return std::string(p.param.key); });
 
 TEST_F(ControlJourney, TheCrosshairIsCentredOnTheWindowCentre) {
     ASSERT_NO_FATAL_FAILURE(launch());

@@ -685,6 +685,27 @@ bool GameTest::waitForPointerAt(int x, int y, double seconds) {
     return false;
 }
 
+bool GameTest::pointerStaysAt(int x, int y, double seconds) {
+    const auto deadline = deadlineIn(seconds);
+    do {
+        if (pointer() != std::make_pair(x, y))
+            return false;
+        pause(0.02);
+    } while (Clock::now() < deadline);
+    return true;
+}
+
+void GameTest::setKeyRepeat(const std::string& key, bool repeats) {
+    Display* connection = display->x();
+    const KeyCode code = XKeysymToKeycode(connection, XStringToKeysym(key.c_str()));
+    ASSERT_NE(code, 0) << "no key " << key;
+    XKeyboardControl control{};
+    control.key = code;
+    control.auto_repeat_mode = repeats ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(connection, KBKey | KBAutoRepeatMode, &control);
+    XSync(connection, False);
+}
+
 void GameTest::moveBy(int dx, int dy, int moves, double gap) {
     std::vector<std::string> args;
     for (int i = 0; i < moves; ++i) {

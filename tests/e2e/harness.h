@@ -241,6 +241,11 @@ public:
     // take it. A hold then proves in a fraction of a second what the
     // server's defaults (660 ms, then 25 a second) take seconds to prove.
     bool setKeyRepeat(int delayMs, int intervalMs);
+    // Whether the pointer stays at (x, y) in window pixels for `seconds`.
+    bool pointerStaysAt(int x, int y, double seconds = 1.0);
+    // Turns the server's key repeat on or off for one key (an xdotool key
+    // name), for the rest of the test.
+    void setKeyRepeat(const std::string& key, bool repeats);
     // The first motion after the pointer is captured only records the position.
     void primeLook();
     // `steps` motions of (dx, dy) pixels: a tenth of a degree per pixel.

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "block/bmp_header.h"
+#include "files/regular_file.h"
 #include "world/map_file.h"
 #include "world/world.h"
 
@@ -142,8 +143,9 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists) {
         // A file that cannot be opened for writing (read-only, immutable, a
-        // folder) is not replaced behind its owner's back.
-        const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        // folder, a FIFO, a device) is not replaced behind its owner's back.
+        OpenRefusal refusal = OpenRefusal::none;
+        const int probe = openRegularFile(path.c_str(), O_WRONLY, refusal);
         if (probe < 0)
             return false;
         ::close(probe);
@@ -333,7 +335,12 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 MapRead readMapFile(const char* path) {
-    FILE* in = std::fopen(path, "rb");
+    OpenRefusal refusal = OpenRefusal::none;
+    FILE* in = openRegularFileToRead(path, refusal);
+    if (refusal == OpenRefusal::folder)
+        return refused("is a folder, not a file");
+    if (refusal == OpenRefusal::notRegular)
+        return refused("is not a regular file");
     if (!in) {
         if (errno == ENOENT) {
             MapRead result;
@@ -347,10 +354,8 @@ MapRead readMapFile(const char* path) {
     std::vector<std::uint8_t> file;
     std::string problem;
     struct stat info {};
-    if (::fstat(::fileno(in), &info) != 0 || S_ISDIR(info.st_mode)) {
-        problem = "is a folder, not a file";
-    } else if (!S_ISREG(info.st_mode)) {
-        problem = "is not a regular file";
+    if (::fstat(::fileno(in), &info) != 0) {
+        problem = "cannot be read";
     } else {
         // The largest map an editor writes is 32 bits per pixel, about 8 MB;
         // a longer file is read only that far, with room for odd headers.

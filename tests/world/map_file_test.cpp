@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "block/bmp_encoder.h"
+#include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/temp_dir.h"
 #include "world_helpers.h"
@@ -320,6 +321,43 @@ TEST(MapFile, RefusalsSayWhy) {
     const MapRead folder = readMapFile(dir.path().c_str());
     EXPECT_EQ(folder.status, MapStatus::refused);
     EXPECT_EQ(folder.reason, "is a folder, not a file");
+}
+
+// What stands at the map's name may be no file at all. A FIFO must not hold
+// the game up: opening one waits for the other end, which nobody opens.
+TEST(MapFile, FolderFifoOrDeviceAsTheMapIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string folder = dir.file("folder.bmp"), fifo = dir.file("map.bmp");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(makeFifo(fifo));
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {folder, "is a folder, not a file"},
+        {fifo, "is not a regular file"},
+        {"/dev/null", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        MapRead read;
+        EXPECT_TRUE(returnsWithoutAWriter(c.path, [&] { read = readMapFile(c.path.c_str()); }))
+            << "the reader waited for a writer";
+        EXPECT_EQ(read.status, MapStatus::refused);
+        EXPECT_EQ(read.reason, c.reason);
+    }
+
+    // Neither loading nor saving waits; the save fails and the FIFO stays.
+    World world{catalogueRegistry()};
+    world.generateFlatWorld();
+    bool loaded = true, saved = true;
+    EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { loaded = world.loadFromBMP(fifo.c_str()); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { saved = world.saveToBMP(fifo.c_str()); }))
+        << "the save waited for a reader";
+    EXPECT_FALSE(saved);
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"folder.bmp", "map.bmp"}));
 }
 
 // The map saved by the game, opened and saved again by ImageMagick in each

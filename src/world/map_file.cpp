@@ -158,8 +158,12 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
         return false;
-    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
-        (void)!::fchown(fd, existing.st_uid, existing.st_gid); // refused unless privileged: then the saver's
+    // Only a privileged saver may give the file to another owner; a member of
+    // the map's group may still give it that group, so that the group's
+    // players, its owner among them, can open the world they share.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+        ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), existing.st_gid); // else the saver's group
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && keepOld) {

@@ -205,6 +205,10 @@ void FaultTest::launchGame(const LaunchOptions& options) {
     variables.set("CUBESHORE_FAULTS_PID_FILE", pidFile);
     if (options.user) {
         variables.set("CUBESHORE_FAULTS_USER", std::to_string(*options.user));
+        std::string groups;
+        for (const gid_t group : options.groups)
+            groups += (groups.empty() ? "" : ",") + std::to_string(group);
+        variables.set("CUBESHORE_FAULTS_GROUPS", groups);
         ASSERT_FALSE(gameCopyForOtherUsers().empty()) << "cannot copy the game for another user";
         variables.set("CUBESHORE_FAULTS_GAME", gameCopyForOtherUsers());
         // The pictures too may lie where the other user cannot read them.

@@ -68,6 +68,7 @@ bool holeAhead(const Picture& p);
 // How launchGame() runs the game (the launcher in this folder applies it).
 struct LaunchOptions {
     std::optional<uid_t> user;              // another user: needs root
+    std::vector<gid_t> groups;              // that user's groups besides its own
     std::optional<unsigned long> fileLimit; // bytes any file may grow to
 };
 

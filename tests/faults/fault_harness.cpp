@@ -1,11 +1,15 @@
 #include "faults/fault_harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +149,57 @@ std::vector<std::string> entriesOf(const std::string& folder) {
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// ---------------------------------------------------------------- programs
+
+Driver::Driver(const std::vector<std::string>& args, const std::string& workDir) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        ::dup2(fds[1], 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    out = fds[0];
+}
+
+Driver::~Driver() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        wait();
+    }
+    if (out >= 0) ::close(out);
+}
+
+std::string Driver::line(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    char c;
+    while (Clock::now() < deadline) {
+        pollfd p{out, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::read(out, &c, 1) != 1 || c == '\n') break;
+        text += c;
+    }
+    return text;
+}
+
+int Driver::wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return status;
+}
 
 // ---------------------------------------------------------------- pictures
 

@@ -56,6 +56,25 @@ bool writeBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> entriesOf(const std::string& folder);
 bool startsWith(const std::string& s, const std::string& prefix);
 
+// ---------------------------------------------------------------- programs
+
+// A program started in `workDir` with `args` (the program first), its
+// standard output read by line; killed, if still running, when destroyed.
+struct Driver {
+    pid_t pid = -1;
+    int out = -1;
+
+    Driver(const std::vector<std::string>& args, const std::string& workDir);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // The next line of output, waiting up to `seconds`; empty at the end.
+    std::string line(double seconds);
+    // Waits for the end; the raw wait status.
+    int wait();
+};
+
 // ---------------------------------------------------------------- pictures
 
 // Standing in the standing world: the wall fills the middle of the view

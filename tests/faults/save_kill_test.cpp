@@ -156,60 +156,6 @@ TEST_F(SaveKills, GameKilledAtRandomMomentsOfASaveLeavesTheOldOrTheNewMapWhole) 
 
 // ---------------------------------------------------------------- the driver
 
-// A running save driver with its standard output.
-struct Driver {
-    pid_t pid = -1;
-    int out = -1;
-
-    Driver(const std::vector<std::string>& args, const std::string& workDir) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<char*> argv;
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-            ::dup2(fds[1], 1);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out = fds[0];
-    }
-    ~Driver() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait();
-        }
-        if (out >= 0) ::close(out);
-    }
-
-    // The next line of output, waiting up to `seconds`; empty at the end.
-    std::string line(double seconds) {
-        std::string text;
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        char c;
-        while (Clock::now() < deadline) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            if (::read(out, &c, 1) != 1 || c == '\n') break;
-            text += c;
-        }
-        return text;
-    }
-    // The raw wait status.
-    int wait() {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-        return status;
-    }
-};
-
 TEST(SaveDriverKills, KilledAtRandomMomentsTheMapIsAlwaysWorldAOrWorldB) {
     std::mt19937 random(testSeed());
     const int kills = countFromEnvironment("DRIVER_KILLS", sanitized ? 100 : 200);

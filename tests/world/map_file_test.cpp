@@ -489,19 +489,47 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
 }
 
-TEST(MapFile, SaveClearsTemporariesLeftByAnInterruptedSave) {
+// A save killed while writing leaves its temporary file; the next save
+// removes it, and nothing else: a player's files that only look alike stay.
+TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     TempDir dir;
     const std::string path = dir.file("map.bmp");
-    // What a save killed half-way leaves, beside files that only look alike.
-    for (const char* name : {"map.bmp.saving-a1B2c3", "map.bmp.saving-zzzzzz", "map.bmp.saving-notes",
-                             "other.bmp.saving-a1B2c3", "map.bmp.saving-a1B2c3.txt"})
-        ASSERT_TRUE(writeBytes(dir.file(name), {1, 2, 3}));
     World world{catalogueRegistry()};
-    world.generateFlatWorld();
+    fillPattern(world);
     ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::string> expected = {"map.bmp", "map.bmp.saving-a1B2c3.txt", "map.bmp.saving-notes",
-                                               "other.bmp.saving-a1B2c3"};
+    const std::vector<std::uint8_t> map = bytesOf(path);
+    const std::vector<std::string> players = {"map.bmp.saving-a1B2c3", "map.bmp.saving-backup", "map.bmp.saving-notes",
+                                              "map.bmp.saving-a1B2c3.txt", "other.bmp.saving-a1B2c3"};
+    const std::vector<std::uint8_t> notes = {1, 2};
+    for (const std::string& name : players)
+        ASSERT_TRUE(writeBytes(dir.file(name), name == "map.bmp.saving-backup" ? map : notes));
+
+    // A saver allowed files of 1 MB only is killed by the system (SIGXFSZ)
+    // half-way through writing the map.
+    world.generateFlatWorld();
+    std::fflush(nullptr);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        const rlimit small{1u << 20, 1u << 20}, noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        world.saveToBMP(path.c_str());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the saver was not killed while writing";
+    EXPECT_EQ(bytesOf(path), map) << "the killed save changed the map";
+    std::vector<std::string> left = folderEntries(dir.path());
+    ASSERT_EQ(left.size(), players.size() + 2) << "the killed save left no temporary file";
+
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+    std::vector<std::string> expected = players;
+    expected.push_back("map.bmp");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(dir.path()), expected);
+    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-backup")), map);
+    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-a1B2c3")), notes);
 }
 
 // Saves the world at `path`; what the save printed.

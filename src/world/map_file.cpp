@@ -115,8 +115,8 @@ void removeStaleTemporaries(const std::string& path) {
 }
 
 // A locked, empty file beside `path` under its inode's name (see above), or
-// fd -1. The file is born nameless where the filesystem can (O_TMPFILE), so
-// a save killed before it is locked and named leaves nothing behind.
+// fd -1. Where the filesystem can (O_TMPFILE) the file is born nameless, so
+// that no other process sees it before it is locked and named.
 struct Temporary {
     int fd = -1;
     std::string name;

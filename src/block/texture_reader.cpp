@@ -1,6 +1,7 @@
 #include "block/texture_reader.h"
 
 #include "block/bmp_header.h"
+#include "files/regular_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +54,8 @@ namespace {
 // Reads a whole texture file into `bytes`; the reason when it cannot.
 const char* readWholeFile(FILE* file, std::vector<std::uint8_t>& bytes) {
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-        return "not a file";
+    if (fstat(fileno(file), &info) != 0)
+        return "cannot be read";
     if (info.st_size > maxFileSize)
         return "file is too large";
     bytes.resize(std::size_t(info.st_size));
@@ -66,15 +67,19 @@ const char* readWholeFile(FILE* file, std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 RawImage loadBMPRaw(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    OpenRefusal refusal = OpenRefusal::none;
+    FILE* file = openRegularFileToRead(path, refusal);
+    const char* reason = refusal == OpenRefusal::folder || refusal == OpenRefusal::notRegular ? "not a file" : nullptr;
+    if (!file && !reason) {
         std::printf("[ERROR] File not found: %s\n", path);
         std::fflush(stdout);
         return {};
     }
     std::vector<std::uint8_t> bytes;
-    const char* reason = readWholeFile(file, bytes);
-    std::fclose(file);
+    if (file) {
+        reason = readWholeFile(file, bytes);
+        std::fclose(file);
+    }
 
     RawImage image;
     if (!reason)

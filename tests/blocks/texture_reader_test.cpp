@@ -2,6 +2,7 @@
 // decodes, byte for byte, and the one console line for each file it refuses.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include "block/bmp_encoder.h"
 #include "expected_pixels.h"
 #include "block/texture_reader.h"
+#include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 #include "support/temp_dir.h"
@@ -316,15 +318,20 @@ TEST(TextureReaderTest, MissingFilePrintsExactlyOneLine) {
     }
 }
 
-TEST(TextureReaderTest, FolderInPlaceOfAFileIsRefusedWithOneLine) {
+// A FIFO must not hold the game up: opening one for reading waits for a writer.
+TEST(TextureReaderTest, FolderOrFifoInPlaceOfAFileIsRefusedWithOneLine) {
     TempDir dir;
-    const ReadResult r = read(dir.path());
-    const std::string start = "[ERROR] ";
-    EXPECT_EQ(r.console.compare(0, start.size(), start), 0) << r.console;
-    EXPECT_NE(r.console.find(dir.path()), std::string::npos) << r.console;
-    EXPECT_EQ(r.console.find('\n'), r.console.size() - 1) << r.console;
-    EXPECT_TRUE(r.image.pixels.empty());
-    EXPECT_EQ(r.image.width, 0);
+    const std::string folder = dir.file("top.bmp"), fifo = dir.file("side.bmp");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(makeFifo(fifo));
+    for (const std::string& path : {folder, fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        ReadResult r;
+        EXPECT_TRUE(returnsWithoutAWriter(path, [&] { r = read(path); })) << "the reader waited for a writer";
+        EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": not a file\n");
+        EXPECT_TRUE(r.image.pixels.empty());
+        EXPECT_EQ(r.image.width, 0);
+    }
 }
 
 // ---- files ImageMagick writes, decoded as ImageMagick itself reads them ----

@@ -1,11 +1,15 @@
 #include "faults/fault_harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +150,73 @@ std::vector<std::string> entriesOf(const std::string& folder) {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// ---------------------------------------------------------------- programs
+
+Driver::Driver(const std::vector<std::string>& args, const std::string& workDir, const std::string& errorFile)
+    : errors(errorFile) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+        if (!errorFile.empty()) {
+            const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) ::dup2(err, 2);
+        }
+        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        ::dup2(fds[1], 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    out = fds[0];
+}
+
+Driver::~Driver() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        wait();
+    }
+    if (out >= 0) ::close(out);
+}
+
+std::string Driver::line(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    char c;
+    while (Clock::now() < deadline) {
+        pollfd p{out, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (::read(out, &c, 1) != 1 || c == '\n') break;
+        text += c;
+    }
+    return text;
+}
+
+std::string Driver::expectLine(const std::string& expected, double seconds) {
+    const std::string got = line(seconds);
+    if (got == expected) return "";
+    std::string why = got.empty() ? "no line" : "the line \"" + got + "\"";
+    const int status = wait();
+    why += WIFEXITED(status)     ? ", then the driver exited with status " + std::to_string(WEXITSTATUS(status))
+           : WIFSIGNALED(status) ? ", then the driver was ended by signal " + std::to_string(WTERMSIG(status))
+                                 : ", then the driver stopped";
+    return errors.empty() ? why : why + "; its standard error: \"" + readFile(errors) + "\"";
+}
+
+int Driver::wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return status;
+}
+
 // ---------------------------------------------------------------- pictures
 
 bool wallAhead(const Picture& p) { return !p.empty() && p.count(aheadArea, e2e::isSky) == 0; }
@@ -205,6 +276,10 @@ void FaultTest::launchGame(const LaunchOptions& options) {
     variables.set("CUBESHORE_FAULTS_PID_FILE", pidFile);
     if (options.user) {
         variables.set("CUBESHORE_FAULTS_USER", std::to_string(*options.user));
+        std::string groups;
+        for (const gid_t group : options.groups)
+            groups += (groups.empty() ? "" : ",") + std::to_string(group);
+        variables.set("CUBESHORE_FAULTS_GROUPS", groups);
         ASSERT_FALSE(gameCopyForOtherUsers().empty()) << "cannot copy the game for another user";
         variables.set("CUBESHORE_FAULTS_GAME", gameCopyForOtherUsers());
         // The pictures too may lie where the other user cannot read them.

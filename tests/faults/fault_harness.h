@@ -56,6 +56,31 @@ bool writeBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> entriesOf(const std::string& folder);
 bool startsWith(const std::string& s, const std::string& prefix);
 
+// ---------------------------------------------------------------- programs
+
+// A program started in `workDir` with `args` (the program first), its
+// standard output read by line; killed, if still running, when destroyed.
+struct Driver {
+    pid_t pid = -1;
+    int out = -1;
+    std::string errors;
+
+    // Its standard error is appended to `errorFile` when one is named, to
+    // say why it ended early.
+    Driver(const std::vector<std::string>& args, const std::string& workDir, const std::string& errorFile = "");
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // The next line of output, waiting up to `seconds`; empty at the end.
+    std::string line(double seconds);
+    // Empty when the next line is `expected`; else what came instead and how
+    // the driver ended, with its standard error.
+    std::string expectLine(const std::string& expected, double seconds);
+    // Waits for the end; the raw wait status.
+    int wait();
+};
+
 // ---------------------------------------------------------------- pictures
 
 // Standing in the standing world: the wall fills the middle of the view
@@ -68,6 +93,7 @@ bool holeAhead(const Picture& p);
 // How launchGame() runs the game (the launcher in this folder applies it).
 struct LaunchOptions {
     std::optional<uid_t> user;              // another user: needs root
+    std::vector<gid_t> groups;              // that user's groups besides its own
     std::optional<unsigned long> fileLimit; // bytes any file may grow to
 };
 

@@ -4,6 +4,7 @@
 //
 //   CUBESHORE_FAULTS_USER=<id>          run as that user, with the group of the
 //                                       same number and no other groups (needs root)
+//   CUBESHORE_FAULTS_GROUPS=<id>,<id>   with CUBESHORE_FAULTS_USER: these other groups
 //   CUBESHORE_FAULTS_FILE_LIMIT=<bytes> no file may grow past that size; SIGXFSZ
 //                                       is ignored, so such a write fails with EFBIG
 //   CUBESHORE_FAULTS_PID_FILE=<path>    write the process id there first
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,7 @@ std::string take(const char* name) {
 
 int main() {
     const std::string user = take("CUBESHORE_FAULTS_USER");
+    const std::string groupList = take("CUBESHORE_FAULTS_GROUPS");
     const std::string fileLimit = take("CUBESHORE_FAULTS_FILE_LIMIT");
     const std::string pidFile = take("CUBESHORE_FAULTS_PID_FILE");
     std::string game = take("CUBESHORE_FAULTS_GAME");
@@ -62,7 +65,13 @@ int main() {
     }
     if (!user.empty()) {
         const auto id = static_cast<uid_t>(std::strtoul(user.c_str(), nullptr, 10));
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(id)) != 0 || ::setuid(id) != 0)
+        std::vector<gid_t> groups;
+        for (const char* at = groupList.c_str(); *at;) {
+            char* end = nullptr;
+            groups.push_back(gid_t(std::strtoul(at, &end, 10)));
+            at = *end == ',' ? end + 1 : end;
+        }
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid_t(id)) != 0 || ::setuid(id) != 0)
             fail("cannot become the other user");
         // Changing the user clears the parent-death signal that the harness set.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("cannot keep the parent-death signal");

@@ -7,8 +7,12 @@
 //   cubeshore_faults_save_driver loop
 //       prints "ready", then saves B, A, B, A, ... to map.bmp in the working
 //       folder until it is killed; ends with status 1 if a save fails
+//   cubeshore_faults_save_driver rounds <n>
+//       saves B, A, B, A, ... to map.bmp in the working folder, n times each;
+//       ends with status 0, or 1 at the first save that fails
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "block/block.h"
@@ -58,6 +62,11 @@ int main(int argc, char** argv) {
         for (;;)
             if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
     }
-    std::fprintf(stderr, "usage: %s references <folder> | loop\n", argv[0]);
+    if (mode == "rounds" && argc == 3) {
+        for (int round = std::atoi(argv[2]); round > 0; --round)
+            if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s references <folder> | loop | rounds <n>\n", argv[0]);
     return 2;
 }

@@ -2,7 +2,10 @@
 // player who may not write the folder or the map. Each time the game says
 // "Failed to save the world.", the old map stays exactly as it was, no
 // temporary file is left behind, and the game goes on.
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,7 +85,7 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
     ASSERT_NO_FATAL_FAILURE(writeMap(current));
     ASSERT_EQ(::chmod(map.c_str(), 0644), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-    ASSERT_NO_FATAL_FAILURE(launchGame({nobody, {}}));
+    ASSERT_NO_FATAL_FAILURE(launchGame({nobody, {}, {}}));
     ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value()) << "user nobody could not read the map";
     startBeforeTheWall();
     const Picture playing = breakAhead();
@@ -124,6 +127,55 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
     ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
     EXPECT_EQ(saveFromMenu(), savedLine);
     expectMapIntact(withHole);
+}
+
+// Whether user `user`, with its own group and `groups`, may open `path` for
+// reading; asked in a child process that becomes that user.
+bool readableBy(uid_t user, const std::vector<gid_t>& groups, const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid_t(user)) != 0 || ::setuid(user) != 0)
+            ::_exit(2);
+        ::_exit(::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A world shared through a group: its map is the owner's, the group may
+// read and write it, and another member of the group saves. Only the
+// system's administrator may hand the new file to the old owner; the group
+// the saver may keep, and with it the owner can still open the world.
+TEST_F(SaveFaults, GroupMemberSavesASharedMapThatKeepsItsGroupAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running the game as other users needs root";
+    // Users and a group that exist only as numbers: the system needs no more.
+    constexpr uid_t owner = 64101, member = 64102;
+    constexpr gid_t shared = 64100;
+    const std::string dir = folder.path(), map = mapPath();
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    ASSERT_EQ(::chown(map.c_str(), owner, shared), 0);
+    ASSERT_EQ(::chmod(map.c_str(), 0660), 0);
+    // Not set-group-ID: a new file in the folder gets its maker's group.
+    ASSERT_EQ(::chown(dir.c_str(), owner, shared), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0770), 0);
+    ASSERT_TRUE(readableBy(owner, {shared}, map));
+
+    LaunchOptions asMember;
+    asMember.user = member;
+    asMember.groups = {shared};
+    ASSERT_NO_FATAL_FAILURE(launchGame(asMember));
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value()) << "the member could not read the map";
+    startBeforeTheWall();
+    breakAhead();
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    expectMapIntact(standingWorldMap(1));
+
+    struct stat saved {};
+    ASSERT_EQ(::stat(map.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, member) << "only the administrator gives files away";
+    EXPECT_EQ(saved.st_gid, shared) << "the map left its group";
+    EXPECT_EQ(saved.st_mode & 07777, 0660u);
+    EXPECT_TRUE(readableBy(owner, {shared}, map)) << "the owner can no longer open the world";
 }
 
 } // namespace

@@ -156,74 +156,6 @@ TEST_F(SaveKills, GameKilledAtRandomMomentsOfASaveLeavesTheOldOrTheNewMapWhole) 
 
 // ---------------------------------------------------------------- the driver
 
-// A running save driver with its standard output.
-struct Driver {
-    pid_t pid = -1;
-    int out = -1;
-
-    // Its standard error goes to `errorFile`, to say why it ended early.
-    Driver(const std::vector<std::string>& args, const std::string& workDir, const std::string& errorFile) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<char*> argv;
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        pid = ::fork();
-        if (pid == 0) {
-            const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (err >= 0) ::dup2(err, 2);
-            if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-            ::dup2(fds[1], 1);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out = fds[0];
-    }
-    ~Driver() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            wait();
-        }
-        if (out >= 0) ::close(out);
-    }
-
-    // The next line of output, waiting up to `seconds`; empty at the end.
-    std::string line(double seconds) {
-        std::string text;
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        char c;
-        while (Clock::now() < deadline) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            if (::read(out, &c, 1) != 1 || c == '\n') break;
-            text += c;
-        }
-        return text;
-    }
-    // The next line, which must be `expected`; else why the driver gave none.
-    std::string expectLine(const std::string& expected, double seconds, const std::string& errorFile) {
-        const std::string got = line(seconds);
-        if (got == expected) return "";
-        std::string why = got.empty() ? "no line" : "the line \"" + got + "\"";
-        const int status = wait();
-        why += WIFEXITED(status)     ? ", then the driver exited with status " + std::to_string(WEXITSTATUS(status))
-               : WIFSIGNALED(status) ? ", then the driver was ended by signal " + std::to_string(WTERMSIG(status))
-                                     : ", then the driver stopped";
-        return why + "; its standard error: \"" + readFile(errorFile) + "\"";
-    }
-    // The raw wait status.
-    int wait() {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid = -1;
-        return status;
-    }
-};
-
 TEST(SaveDriverKills, KilledAtRandomMomentsTheMapIsAlwaysWorldAOrWorldB) {
     std::mt19937 random(testSeed());
     const int kills = countFromEnvironment("DRIVER_KILLS", sanitized ? 100 : 200);
@@ -250,7 +182,7 @@ TEST(SaveDriverKills, KilledAtRandomMomentsTheMapIsAlwaysWorldAOrWorldB) {
     for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
         Driver driver({CUBESHORE_SAVE_DRIVER, "loop"}, play, errors);
-        const std::string notReady = driver.expectLine("ready", 120, errors);
+        const std::string notReady = driver.expectLine("ready", 120);
         ASSERT_EQ(notReady, "") << "the save driver did not start";
         sleepMs(std::uniform_real_distribution<double>(0, window)(random));
         ::kill(driver.pid, SIGKILL);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 
@@ -94,6 +95,13 @@ std::vector<TextureCase> textureCases() {
          [](const std::string& path, const std::string&) {
              std::filesystem::remove(path);
              std::filesystem::create_directory(path);
+         },
+         bad + "not a file"},
+        // Opening a FIFO for reading waits for a writer that never comes.
+        {"a FIFO in its place",
+         [](const std::string& path, const std::string&) {
+             std::filesystem::remove(path);
+             ASSERT_TRUE(makeFifo(path));
          },
          bad + "not a file"},
         {"missing", [](const std::string& path, const std::string&) { std::filesystem::remove(path); },
@@ -191,6 +199,8 @@ std::vector<MapCase> mapCases() {
              ASSERT_TRUE(writeBytes(path + "/keep", "a player's file"));
          },
          "is a folder, not a file", nullptr},
+        {"a FIFO named map.bmp", [](const std::string& path) { ASSERT_TRUE(makeFifo(path)); }, "is not a regular file",
+         nullptr},
         // Saved again by an image editor: a 124-byte header, the pixels at 1162.
         {"the map saved by ImageMagick as 8 bits with its own header",
          [](const std::string& path) { editWithImageMagick(path, "-compress None"); }, "", standing},
@@ -224,8 +234,18 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         std::filesystem::remove_all(path);
         std::filesystem::remove_all(folder.file("map.unloadable.bmp"));
         ASSERT_NO_FATAL_FAILURE(c.make(path));
-        const bool folderInPlace = std::filesystem::is_directory(path);
-        const std::string before = folderInPlace ? "" : readFile(path);
+        const std::filesystem::file_status made = std::filesystem::symlink_status(path);
+        const bool folderInPlace = std::filesystem::is_directory(made), fifoInPlace = std::filesystem::is_fifo(made);
+        const std::string before = std::filesystem::is_regular_file(made) ? readFile(path) : "";
+        // What stands at the map's name is still there, unchanged.
+        auto expectMadeIntact = [&] {
+            if (folderInPlace)
+                EXPECT_EQ(entriesOf(path), std::vector<std::string>{"keep"});
+            else if (fifoInPlace)
+                EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path))) << "the FIFO was replaced";
+            else
+                EXPECT_TRUE(readFile(path) == before) << "the broken map changed before any save";
+        };
         const bool loads = c.refusal.empty();
 
         ASSERT_NO_FATAL_FAILURE(launchGame()); // up to the title screen
@@ -244,21 +264,17 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         }
 
         // Playing left the file as it was.
-        if (folderInPlace) {
-            EXPECT_EQ(entriesOf(path), std::vector<std::string>{"keep"});
-        } else {
-            EXPECT_TRUE(readFile(path) == before) << "the broken map changed before any save";
-        }
+        expectMadeIntact();
 
         // Saving writes the world played, whole; a map that could not be
         // loaded is first kept, byte for byte, under a name that says so; a
-        // folder stays and the save fails.
+        // folder or a FIFO stays and the save fails.
         const std::size_t mark = game->lineCount();
         const std::string answer = saveFromMenu();
         const std::vector<std::string> kept = linesStartingWith("The map that could not be loaded");
         if (!c.saved) {
             EXPECT_EQ(answer, failedLine);
-            EXPECT_EQ(entriesOf(path), std::vector<std::string>{"keep"});
+            expectMadeIntact();
             EXPECT_EQ(kept, std::vector<std::string>{});
             EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
         } else {

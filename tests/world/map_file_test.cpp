@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "block/bmp_encoder.h"
+#include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 #include "support/temp_dir.h"
@@ -365,6 +366,43 @@ TEST(MapFile, RefusalsSayWhy) {
     EXPECT_EQ(folder.reason, "is a folder, not a file");
 }
 
+// What stands at the map's name may be no file at all. A FIFO must not hold
+// the game up: opening one waits for the other end, which nobody opens.
+TEST(MapFile, FolderFifoOrDeviceAsTheMapIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string folder = dir.file("folder.bmp"), fifo = dir.file("map.bmp");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(makeFifo(fifo));
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {folder, "is a folder, not a file"},
+        {fifo, "is not a regular file"},
+        {"/dev/null", "is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        MapRead read;
+        EXPECT_TRUE(returnsWithoutAWriter(c.path, [&] { read = readMapFile(c.path.c_str()); }))
+            << "the reader waited for a writer";
+        EXPECT_EQ(read.status, MapStatus::refused);
+        EXPECT_EQ(read.reason, c.reason);
+    }
+
+    // Neither loading nor saving waits; the save fails and the FIFO stays.
+    World world{catalogueRegistry()};
+    world.generateFlatWorld();
+    bool loaded = true, saved = true;
+    EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { loaded = world.loadFromBMP(fifo.c_str()); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(returnsWithoutAWriter(fifo, [&] { saved = world.saveToBMP(fifo.c_str()); }))
+        << "the save waited for a reader";
+    EXPECT_FALSE(saved);
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the FIFO was replaced";
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"folder.bmp", "map.bmp"}));
+}
+
 // The map saved by the game, opened and saved again by ImageMagick in each
 // way it offers: every cell comes back.
 TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
@@ -492,19 +530,47 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
 }
 
-TEST(MapFile, SaveClearsTemporariesLeftByAnInterruptedSave) {
+// A save killed while writing leaves its temporary file; the next save
+// removes it, and nothing else: a player's files that only look alike stay.
+TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     TempDir dir;
     const std::string path = dir.file("map.bmp");
-    // What a save killed half-way leaves, beside files that only look alike.
-    for (const char* name : {"map.bmp.saving-a1B2c3", "map.bmp.saving-zzzzzz", "map.bmp.saving-notes",
-                             "other.bmp.saving-a1B2c3", "map.bmp.saving-a1B2c3.txt"})
-        ASSERT_TRUE(writeBytes(dir.file(name), {1, 2, 3}));
     World world{catalogueRegistry()};
-    world.generateFlatWorld();
+    fillPattern(world);
     ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::string> expected = {"map.bmp", "map.bmp.saving-a1B2c3.txt", "map.bmp.saving-notes",
-                                               "other.bmp.saving-a1B2c3"};
+    const std::vector<std::uint8_t> map = bytesOf(path);
+    const std::vector<std::string> players = {"map.bmp.saving-a1B2c3", "map.bmp.saving-backup", "map.bmp.saving-notes",
+                                              "map.bmp.saving-a1B2c3.txt", "other.bmp.saving-a1B2c3"};
+    const std::vector<std::uint8_t> notes = {1, 2};
+    for (const std::string& name : players)
+        ASSERT_TRUE(writeBytes(dir.file(name), name == "map.bmp.saving-backup" ? map : notes));
+
+    // A saver allowed files of 1 MB only is killed by the system (SIGXFSZ)
+    // half-way through writing the map.
+    world.generateFlatWorld();
+    std::fflush(nullptr);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        const rlimit small{1u << 20, 1u << 20}, noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        world.saveToBMP(path.c_str());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the saver was not killed while writing";
+    EXPECT_EQ(bytesOf(path), map) << "the killed save changed the map";
+    std::vector<std::string> left = folderEntries(dir.path());
+    ASSERT_EQ(left.size(), players.size() + 2) << "the killed save left no temporary file";
+
+    ASSERT_TRUE(world.saveToBMP(path.c_str()));
+    std::vector<std::string> expected = players;
+    expected.push_back("map.bmp");
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(dir.path()), expected);
+    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-backup")), map);
+    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-a1B2c3")), notes);
 }
 
 // Saves the world at `path`; what the save printed.

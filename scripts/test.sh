@@ -57,7 +57,14 @@ in_background() {
     local log=$1
     shift
     background_began=$SECONDS
-    (renice -n 10 -p $BASHPID >/dev/null && "$@") >"$log" 2>&1 &
+    rm -f "$log.took"
+    (
+        renice -n 10 -p $BASHPID >/dev/null
+        status=0
+        "$@" || status=$?
+        echo $((SECONDS - background_began)) >"$log.took"
+        exit $status
+    ) >"$log" 2>&1 &
     background=$!
 }
 finish() {
@@ -65,7 +72,7 @@ finish() {
     wait "$background" || status=$?
     echo "---------------- $name$([ $status -eq 0 ] || echo ': FAILED')"
     cat "$log"
-    timings+=("$name (beside the tests above): $((SECONDS - background_began)) s$([ $status -eq 0 ] || echo ', FAILED')")
+    timings+=("$name (beside the tests above): $(cat "$log.took" 2>/dev/null || echo '?') s$([ $status -eq 0 ] || echo ', FAILED')")
     [ $status -eq 0 ] || failed+=("$name")
     return $status
 }

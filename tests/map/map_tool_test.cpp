@@ -19,6 +19,7 @@
 #include "block/catalogue.h"
 #include "landscape.h"
 #include "png_image.h"
+#include "support/fifo.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 #include "world/world.h"
@@ -201,6 +202,9 @@ TEST(MapTool, BadInputGetsOneClearLineAndANonZeroExit) {
         {"info on a text file", {"info", "notes.txt"}, "notes.txt: the game does not load"},
         {"render a missing map", {"render", "missing.bmp", "out.png"}, "cannot read missing.bmp"},
         {"render a text file", {"render", "notes.txt", "out.png"}, "notes.txt: the game does not load"},
+        // Opening a FIFO to read waits for a writer that never comes.
+        {"info on a FIFO", {"info", "pipe.bmp"}, "pipe.bmp: the game does not load this file: is not a regular file"},
+        {"render a FIFO", {"render", "pipe.bmp", "out.png"}, "pipe.bmp: the game does not load"},
         {"layer above the world", {"render", "flat.bmp", "out.png", "--layer", "128"}, "--layer"},
         {"scale of zero", {"render", "flat.bmp", "out.png", "--scale", "0"}, "--scale"},
         {"picture folder missing", {"render", "flat.bmp", "out.png", "--img", "nowhere"}, "block pictures at nowhere"},
@@ -208,11 +212,13 @@ TEST(MapTool, BadInputGetsOneClearLineAndANonZeroExit) {
          "cannot write nowhere/out.png"},
     };
     ASSERT_EQ(runTool({"generate", "--flat", "flat.bmp"}, dir.path()).status, 0);
+    ASSERT_TRUE(makeFifo(dir.file("pipe.bmp")));
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.what);
         expectOneLineFailure(runTool(c.args, dir.path()), c.said);
     }
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"flat.bmp", "notes.txt"})) << "a failure left a file";
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"flat.bmp", "notes.txt", "pipe.bmp"}))
+        << "a failure left a file";
 }
 
 TEST(MapTool, HelpListsTheCommands) {

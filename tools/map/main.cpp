@@ -24,6 +24,7 @@
 #include "landscape.h"
 #include "png_image.h"
 #include "render.h"
+#include "files/regular_file.h"
 #include "world/map_file.h"
 #include "world/world.h"
 
@@ -119,14 +120,16 @@ std::unique_ptr<World> emptyWorld() { return std::make_unique<World>(BlockRegist
 
 // Loads a map exactly as the game does at start-up.
 std::unique_ptr<World> loadMap(const std::string& path) {
-    if (FILE* probe = std::fopen(path.c_str(), "rb"))
+    // Never waits on a FIFO: what is not a file is refused by the loader below.
+    OpenRefusal refusal = OpenRefusal::none;
+    if (FILE* probe = openRegularFileToRead(path.c_str(), refusal))
         std::fclose(probe);
-    else
+    else if (refusal == OpenRefusal::cannotOpen)
         fail(1, "cannot read " + path + ": " + std::strerror(errno));
     std::unique_ptr<World> world = emptyWorld();
-    std::string refusal;
-    if (!world->loadFromBMP(path.c_str(), &refusal))
-        fail(1, path + ": the game does not load this file" + (refusal.empty() ? "" : ": " + refusal));
+    std::string reason;
+    if (!world->loadFromBMP(path.c_str(), &reason))
+        fail(1, path + ": the game does not load this file" + (reason.empty() ? "" : ": " + reason));
     return world;
 }
 
@@ -224,7 +227,8 @@ int info(int argc, char** argv) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     std::uint8_t header[bmpHeaderSize] = {};
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    OpenRefusal refusal = OpenRefusal::none;
+    if (FILE* in = openRegularFileToRead(path.c_str(), refusal)) {
         if (std::fread(header, 1, sizeof header, in) != sizeof header)
             std::memset(header, 0, sizeof header);
         std::fclose(in);

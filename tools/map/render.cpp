@@ -9,6 +9,7 @@
 
 #include "block/catalogue.h"
 #include "block/texture_reader.h"
+#include "files/regular_file.h"
 #include "world/world.h"
 
 namespace {
@@ -18,7 +19,8 @@ constexpr const char* imgPrefix = "img/";
 std::vector<std::uint8_t> readWholeFile(const std::string& path, bool& ok) {
     std::vector<std::uint8_t> bytes;
     ok = false;
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    OpenRefusal refusal = OpenRefusal::none; // a FIFO or a folder among the pictures reads as missing
+    if (FILE* in = openRegularFileToRead(path.c_str(), refusal)) {
         std::uint8_t buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)

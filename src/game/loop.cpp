@@ -26,6 +26,7 @@ void idle() {
     // arrive: without the keyboard, no key is held.
     if (!windowHasKeyboard())
         keyboard.releaseAll();
+    keepUnsavedChanges();
 
     const double now = monotonicSeconds();
     if (titleShown()) {

@@ -11,6 +11,9 @@ const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1), hint(0.75f, 0.75f, 0.75f, 1
 
 const char* const controlsLine = "WASD walk   Space jump   Q fly   Mouse look, break, place   E blocks   Esc menu";
 
+// Beside "Start", shown only while an earlier game's unsaved changes are on offer.
+Panel& recoverButton() { return titleUI.panels.back(); }
+
 void freePointer(bool free) {
     mouse.uiMode = free;
     mouse.updateMouseState();
@@ -20,12 +23,15 @@ void freePointer(bool free) {
 
 bool titleShown() { return titleUI.visible; }
 
+void showRecoverButton(bool shown) { recoverButton().visible = recoverButton().clickable = shown; }
+
 void showScreen(UI& screen, bool shown) {
     screen.visible = shown;
     screen.clickable = shown;
 }
 
 void startGame() {
+    declineRecovery();
     player.liftClear(*world); // a saved world may hold blocks where the player stands
     showScreen(titleUI, false);
     freePointer(false);
@@ -43,6 +49,7 @@ void saveWorld() {
     std::puts(outcome);
     std::fflush(stdout);
     showMessage(outcome, !saved);
+    recoveryAfterSave(saved);
 }
 
 void endGame() { std::exit(0); }
@@ -70,4 +77,6 @@ void UIInit() {
     titleUI.panels.push_back(
         Panel(true, true, 300, 100, 200, 100, white, white, Text(true, "End", magenta), endGame));
     titleUI.panels.push_back(Panel(true, true, 0, 34, 800, 40, clear, clearWhite, Text(true, controlsLine, hint)));
+    titleUI.panels.push_back(
+        Panel(false, false, 525, 300, 200, 100, white, white, Text(true, "Recover", magenta), recoverWorld));
 }

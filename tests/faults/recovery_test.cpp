@@ -9,15 +9,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "faults/fault_harness.h"
+
+#include <X11/Xlib.h> // after the harness: its macros clash with gtest's
 
 namespace faults {
 namespace {
@@ -106,6 +110,13 @@ TEST_F(Recovery, EveryWayTheGameEndsKeepsAnEditMadeJustBefore) {
         {"SIGTERM", [](Recovery& t) { ::kill(t.gamePid, SIGTERM); }, 128 + SIGTERM},
         {"SIGINT", [](Recovery& t) { ::kill(t.gamePid, SIGINT); }, 128 + SIGINT},
         {"SIGHUP", [](Recovery& t) { ::kill(t.gamePid, SIGHUP); }, 128 + SIGHUP},
+        // The server drops the game's connection, as when the X server goes away.
+        {"the X connection lost",
+         [](Recovery& t) {
+             XKillClient(t.display->x(), t.window);
+             XFlush(t.display->x());
+         },
+         1},
         {"\"End\" on the title screen",
          [](Recovery& t) {
              t.tapKey("Escape");
@@ -305,6 +316,91 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     EXPECT_TRUE(readFile(copyPath()) == others) << "the second game destroyed the first one's copy";
     EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(folder.file(own))), "");
     ::close(held);
+}
+
+#ifdef CUBESHORE_SANITIZE
+constexpr int normalKills = 5;
+#else
+constexpr int normalKills = 12;
+#endif
+
+TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) {
+    std::mt19937 random(testSeed());
+    const int kills = countFromEnvironment("RECOVERY_KILLS", normalKills);
+    const std::string previous = standingWorldMap(1), newer = standingWorldMap(2);
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    using Clock = std::chrono::steady_clock;
+    // Recovers the previous copy and breaks the second wall block: the next
+    // write is due a moment later. Returns when the click was sent.
+    const auto recoverAndBreak = [&]() {
+        EXPECT_TRUE(writeBytes(copyPath(), previous));
+        launchOverMap();
+        clickGL(625, 350); // "Recover"
+        EXPECT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+        waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+        waitForStill("recovered");
+        clickInPlace(1);
+        return Clock::now();
+    };
+
+    // Waits, polling the folder often, until a write has begun: its
+    // temporary file is there, or the new copy is already in place.
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(copyPath().c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto waitForWriteToBegin = [&](Clock::time_point clicked) {
+        const ino_t before = inode();
+        while (Clock::now() - clicked < std::chrono::seconds(60)) {
+            for (const std::string& name : copies())
+                if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
+            if (inode() != before) return false; // already renamed into place
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+
+    // The twin run: how long a write takes, from its temporary file to the copy in place.
+    Clock::time_point clicked = recoverAndBreak();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitForWriteToBegin(clicked)) << "no write was seen under way";
+    const Clock::time_point begun = Clock::now();
+    const ino_t old = inode();
+    while (inode() == old && Clock::now() - begun < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    std::string now = readFile(copyPath());
+    ASSERT_EQ(mapDifference(newer, now), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    // Kills from the moment the write is seen under way to a little after it ends.
+    const double from = 0, to = 1.2 * writeMs + 2;
+    std::printf("a write took %.1f ms once seen; kills within %.1f ms of seeing one\n", writeMs, to);
+
+    int foundPrevious = 0, foundNew = 0, cutShort = 0;
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        const double delay = std::uniform_real_distribution<double>(from, to)(random);
+        clicked = recoverAndBreak();
+        ASSERT_FALSE(HasFailure());
+        const bool seen = waitForWriteToBegin(clicked);
+        std::printf("kill %2d: %s, %.1f ms later\n", i, seen ? "a write seen under way" : "the write already done", delay);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
+        ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+        now = readFile(copyPath());
+        ASSERT_TRUE(now == previous || now == newer) << "neither the previous copy (" << mapDifference(previous, now)
+                                                     << ") nor the new one (" << mapDifference(newer, now) << ")";
+        foundPrevious += now == previous;
+        foundNew += now == newer;
+        EXPECT_TRUE(readFile(mapPath()) == standingWorldMap());
+        // A write cut short leaves its temporary file: counted, then cleared.
+        for (const std::string& name : copies())
+            if (startsWith(name, "map.unsaved.bmp.saving-")) {
+                ++cutShort;
+                std::filesystem::remove(folder.file(name));
+            }
+    }
+    std::printf("%d kills: the previous copy %d times (%d with a write cut short), the new one %d times\n", kills,
+                foundPrevious, cutShort, foundNew);
 }
 
 } // namespace

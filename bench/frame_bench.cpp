@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "recovery/writer.h"
 #include "terrain_fixture.h"
 #include "world/frustum.h"
 #include "world/visibility.h"
@@ -81,6 +82,55 @@ void look(float pitch) {
     player.angle = Angle(pitch, 0);
 }
 
+// Frames while the recovery copy of unsaved changes is written, to set beside
+// frame/<world>/level/game. The game keeps the cells as the map file holds
+// them up to date edit by edit; a frame that starts a write copies them
+// (2 MB) into the storage of the last write and hands them to the writer's
+// thread. "starts_recovery_write" is that frame (the write itself runs on
+// after the frame, untimed); "during_recovery_write" draws while the
+// writer's thread encodes and writes, a new write starting as soon as one ends.
+void registerRecoveryFrames(const std::string& worldName) {
+    static RecoveryWriter writer("bench.unsaved.bmp");
+    static MapCells kept;
+    const auto startWrite = [] {
+        if (kept.ids.empty())
+            world->copyCells(kept);
+        MapCells cells = writer.takeCells();
+        cells.ids = kept.ids;
+        std::memcpy(cells.palette, kept.palette, sizeof cells.palette);
+        return writer.start(std::move(cells));
+    };
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/starts_recovery_write").c_str(),
+                                 [startWrite](benchmark::State& state) {
+                                     look(0.0f);
+                                     for (auto _ : state) {
+                                         startWrite();
+                                         display();
+                                         finishFrame();
+                                         state.PauseTiming();
+                                         writer.wait();
+                                         state.ResumeTiming();
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/during_recovery_write").c_str(),
+                                 [startWrite](benchmark::State& state) {
+                                     look(0.0f);
+                                     int writes = 0, framesWriting = 0;
+                                     for (auto _ : state) {
+                                         if (!writer.writing())
+                                             writes += startWrite();
+                                         display();
+                                         finishFrame();
+                                         framesWriting += writer.writing();
+                                     }
+                                     writer.wait();
+                                     state.counters["writes"] = writes;
+                                     state.counters["frames_with_a_write_running"] = framesWriting;
+                                 })
+        ->Unit(benchmark::kMillisecond);
+}
+
 void registerFrames(const std::string& worldName) {
     const struct {
         const char* name;
@@ -119,6 +169,7 @@ void registerFrames(const std::string& worldName) {
                                      }
                                  })
         ->Unit(benchmark::kMillisecond);
+    registerRecoveryFrames(worldName);
 }
 
 // --- Dense against flat, culled against whole ---------------------------

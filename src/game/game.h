@@ -48,8 +48,8 @@ void offerRecovery();
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.
 void declineRecovery();
-// The player changed a cell.
-void noteWorldEdited();
+// The player changed cell (x, y, z), which is in the world.
+void noteWorldEdited(int x, int y, int z);
 // From idle: starts a write when one is due, reports finished ones, and ends
 // the game after an end signal once the changes are written.
 void keepUnsavedChanges();

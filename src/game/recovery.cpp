@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@
 namespace {
 
 RecoverySchedule schedule;
+// The world's cells as the map file holds them, kept up to date edit by edit,
+// so that a frame starting a write copies 2 MB in one go instead of
+// gathering every cell from the chunks.
+MapCells mirror;
 RecoveryWriter* writer = nullptr; // made at start-up, never deleted: exit handlers use it
 bool copyHeld = false;            // the file at the writer's path is this game's to replace and remove
 bool announced = false;           // the console has said where the changes are kept
@@ -115,6 +120,7 @@ void recoverWorld() {
     if (!offered)
         return;
     world->takeCells(*offered);
+    mirror = std::move(*offered);
     offered.reset();
     showRecoverButton(false);
     copyHeld = true; // the copy is this world's unsaved state now
@@ -153,6 +159,7 @@ void offerCopy(const std::string& path, const struct stat& info) {
 void offerRecovery() {
     const std::string path = recoveryPathFor(mapFileName);
     writer = new RecoveryWriter(path);
+    world->copyCells(mirror);
     if (!claimFolder()) {
         writeElsewhere(); // another game plays here: its copy is its own
     } else {
@@ -189,7 +196,12 @@ void declineRecovery() {
     showMessage("The unsaved changes of " + describeTime(offeredWritten) + " are kept as " + kept, false);
 }
 
-void noteWorldEdited() { schedule.edited(monotonicSeconds()); }
+void noteWorldEdited(int x, int y, int z) {
+    if (mirror.ids.empty())
+        return; // no copy is kept: see keepUnsavedChanges
+    mirror.ids[MapCells::indexOf(x, y, z)] = std::uint8_t(world->getBlock(x, y, z));
+    schedule.edited(monotonicSeconds());
+}
 
 void keepUnsavedChanges() {
     if (!writer)
@@ -208,8 +220,9 @@ void keepUnsavedChanges() {
     const double now = monotonicSeconds();
     if (!schedule.due(now))
         return;
-    MapCells cells;
-    world->copyCells(cells);
+    MapCells cells = writer->takeCells();
+    cells.ids = mirror.ids; // into the storage of the last write: no allocation
+    std::memcpy(cells.palette, mirror.palette, sizeof cells.palette);
     schedule.writeStarted(now);
     writer->start(std::move(cells));
 }

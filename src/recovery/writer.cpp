@@ -1,10 +1,19 @@
 #include "recovery/writer.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <utility>
 
 RecoveryWriter::~RecoveryWriter() { stop(); }
+
+MapCells RecoveryWriter::takeCells() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(spare, MapCells());
+}
 
 bool RecoveryWriter::start(MapCells cells) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -22,17 +31,20 @@ bool RecoveryWriter::start(MapCells cells) {
 }
 
 void RecoveryWriter::run() {
+    // Frames come first: the write waits for what the game leaves over.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] { return quitting || job.has_value(); });
         if (!job)
             return;
-        const MapCells cells = std::move(*job);
+        MapCells cells = std::move(*job);
         job.reset();
         const std::string path = file;
         lock.unlock();
         const bool written = writeMapFile(path, cells);
         lock.lock();
+        spare = std::move(cells);
         outcome = written;
         busy = false;
         changed.notify_all();
@@ -44,6 +56,11 @@ std::optional<bool> RecoveryWriter::finished() {
     if (busy)
         return std::nullopt;
     return std::exchange(outcome, std::nullopt);
+}
+
+bool RecoveryWriter::writing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return busy;
 }
 
 void RecoveryWriter::wait() {

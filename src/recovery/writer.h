@@ -21,12 +21,16 @@ public:
     // Only before the first write.
     void setPath(std::string path) { file = std::move(path); }
 
+    // Cells to fill for the next start(): those of the last write, whose
+    // storage is already there (no allocation in the frame), or empty.
+    MapCells takeCells();
     // Starts writing `cells` to the path as a save writes (world/map_file.h);
     // false, and nothing started, while a write is under way.
     bool start(MapCells cells);
     // The outcome of a write that has finished, once; nothing while one is
     // under way or when none finished since the last call.
     std::optional<bool> finished();
+    bool writing();
     // Waits for a write under way; its outcome stays for finished().
     void wait();
     // Writes `cells` on the calling thread, after any write under way.
@@ -45,6 +49,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<MapCells> job;    // handed over, not yet taken
+    MapCells spare;                 // the last job's cells, for the next one
     bool busy = false;              // a job handed over or being written
     bool quitting = false;
     std::optional<bool> outcome;

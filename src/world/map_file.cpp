@@ -268,8 +268,12 @@ int MapCells::blockAt(int x, int y, int z) const {
     if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
         y >= tileSize || z >= tileSize)
         return 0;
+    return ids[indexOf(x, y, z)];
+}
+
+std::size_t MapCells::indexOf(int x, int y, int z) {
     const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
-    return ids[row * mapWidth + column];
+    return row * mapWidth + column;
 }
 
 namespace {

@@ -18,6 +18,8 @@ struct MapCells {
     std::uint8_t palette[256][4] = {}; // blue, green, red, reserved
 
     int blockAt(int x, int y, int z) const;
+    // Where cell (x, y, z), within the world, lies in `ids`.
+    static std::size_t indexOf(int x, int y, int z);
 };
 
 enum class MapStatus { loaded, missing, refused };

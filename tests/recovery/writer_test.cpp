@@ -49,6 +49,11 @@ TEST(RecoveryWriter, WritesTheMapASaveWouldWriteOnItsOwnThread) {
     ASSERT_EQ(read.status, MapStatus::loaded);
     EXPECT_EQ(read.cells.blockAt(3, 4, 5), 77);
 
+    // The next write's cells come with the last one's storage, once.
+    const MapCells reused = writer.takeCells();
+    EXPECT_EQ(reused.ids.size(), std::size_t(mapWidth) * mapHeight);
+    EXPECT_TRUE(writer.takeCells().ids.empty());
+
     // A second write replaces the first whole; remove() takes it away.
     const MapCells other = cellsOf(1);
     ASSERT_TRUE(writer.start(other));

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -192,8 +192,9 @@ void declineRecovery() {
         showMessage("The unsaved changes in " + path + " stay there", true);
         return;
     }
-    print("The unsaved changes of " + describeTime(offeredWritten) + " are kept as " + kept);
-    showMessage("The unsaved changes of " + describeTime(offeredWritten) + " are kept as " + kept, false);
+    const std::string when = describeTime(offeredWritten);
+    print("The unsaved changes of " + when + " are kept as " + kept);
+    showMessage("Unsaved changes of " + when + " kept as " + kept, false); // short enough for the window
 }
 
 void noteWorldEdited(int x, int y, int z) {

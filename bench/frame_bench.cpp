@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "recovery/kept_cells.h"
 #include "recovery/writer.h"
 #include "terrain_fixture.h"
 #include "world/frustum.h"
@@ -84,27 +85,44 @@ void look(float pitch) {
 
 // Frames while the recovery copy of unsaved changes is written, to set beside
 // frame/<world>/level/game. The game keeps the cells as the map file holds
-// them up to date edit by edit; a frame that starts a write copies them
-// (2 MB) into the storage of the last write and hands them to the writer's
-// thread. "starts_recovery_write" is that frame (the write itself runs on
-// after the frame, untimed); "during_recovery_write" draws while the
+// them up to date edit by edit (recovery/kept_cells.h); a frame that starts
+// a write hands them to the writer's thread. "starts_recovery_write" is that frame (the write itself runs on
+// after the frame, untimed; "game_with_pauses" is an ordinary frame timed
+// the same way); "during_recovery_write" draws while the
 // writer's thread encodes and writes, a new write starting as soon as one ends.
 void registerRecoveryFrames(const std::string& worldName) {
     static RecoveryWriter writer("bench.unsaved.bmp");
-    static MapCells kept;
+    static KeptCells kept;
+    // A write after one edit, as the game starts one.
     const auto startWrite = [] {
-        if (kept.ids.empty())
-            world->copyCells(kept);
-        MapCells cells = writer.takeCells();
-        cells.ids = kept.ids;
-        std::memcpy(cells.palette, kept.palette, sizeof cells.palette);
-        return writer.start(std::move(cells));
+        if (kept.empty()) {
+            MapCells cells;
+            world->copyCells(cells);
+            kept.reset(cells);
+        }
+        const std::size_t cell = MapCells::indexOf(64, 20, 64);
+        kept.set(cell, std::uint8_t(kept.cells().ids[cell] == 3 ? 0 : 3));
+        return writer.start(kept.snapshot(writer.takeCells()));
     };
     benchmark::RegisterBenchmark(("frame/" + worldName + "/level/starts_recovery_write").c_str(),
                                  [startWrite](benchmark::State& state) {
                                      look(0.0f);
                                      for (auto _ : state) {
                                          startWrite();
+                                         display();
+                                         finishFrame();
+                                         state.PauseTiming();
+                                         writer.wait();
+                                         state.ResumeTiming();
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    // The same frames with the same pauses between them and no write: the
+    // figure to set "starts_recovery_write" beside.
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/game_with_pauses").c_str(),
+                                 [](benchmark::State& state) {
+                                     look(0.0f);
+                                     for (auto _ : state) {
                                          display();
                                          finishFrame();
                                          state.PauseTiming();

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -20,16 +19,16 @@
 
 #include "game/game.h"
 #include "game/step_clock.h"
+#include "recovery/kept_cells.h"
 #include "recovery/schedule.h"
 #include "recovery/writer.h"
 
 namespace {
 
 RecoverySchedule schedule;
-// The world's cells as the map file holds them, kept up to date edit by edit,
-// so that a frame starting a write copies 2 MB in one go instead of
-// gathering every cell from the chunks.
-MapCells mirror;
+// So that a frame starting a write neither gathers every cell from the
+// chunks nor copies them all.
+KeptCells cellsKept;
 RecoveryWriter* writer = nullptr; // made at start-up, never deleted: exit handlers use it
 bool copyHeld = false;            // the file at the writer's path is this game's to replace and remove
 bool announced = false;           // the console has said where the changes are kept
@@ -120,7 +119,7 @@ void recoverWorld() {
     if (!offered)
         return;
     world->takeCells(*offered);
-    mirror = std::move(*offered);
+    cellsKept.reset(*offered);
     offered.reset();
     showRecoverButton(false);
     copyHeld = true; // the copy is this world's unsaved state now
@@ -159,7 +158,9 @@ void offerCopy(const std::string& path, const struct stat& info) {
 void offerRecovery() {
     const std::string path = recoveryPathFor(mapFileName);
     writer = new RecoveryWriter(path);
-    world->copyCells(mirror);
+    MapCells cells;
+    world->copyCells(cells);
+    cellsKept.reset(cells);
     if (!claimFolder()) {
         writeElsewhere(); // another game plays here: its copy is its own
     } else {
@@ -198,9 +199,9 @@ void declineRecovery() {
 }
 
 void noteWorldEdited(int x, int y, int z) {
-    if (mirror.ids.empty())
+    if (cellsKept.empty())
         return; // no copy is kept: see keepUnsavedChanges
-    mirror.ids[MapCells::indexOf(x, y, z)] = std::uint8_t(world->getBlock(x, y, z));
+    cellsKept.set(MapCells::indexOf(x, y, z), std::uint8_t(world->getBlock(x, y, z)));
     schedule.edited(monotonicSeconds());
 }
 
@@ -221,11 +222,8 @@ void keepUnsavedChanges() {
     const double now = monotonicSeconds();
     if (!schedule.due(now))
         return;
-    MapCells cells = writer->takeCells();
-    cells.ids = mirror.ids; // into the storage of the last write: no allocation
-    std::memcpy(cells.palette, mirror.palette, sizeof cells.palette);
     schedule.writeStarted(now);
-    writer->start(std::move(cells));
+    writer->start(cellsKept.snapshot(writer->takeCells()));
 }
 
 void recoveryAfterSave(bool saved) {

@@ -21,8 +21,7 @@ public:
     // Only before the first write.
     void setPath(std::string path) { file = std::move(path); }
 
-    // Cells to fill for the next start(): those of the last write, whose
-    // storage is already there (no allocation in the frame), or empty.
+    // The cells of the last write, handed back once (see KeptCells), or empty.
     MapCells takeCells();
     // Starts writing `cells` to the path as a save writes (world/map_file.h);
     // false, and nothing started, while a write is under way.

@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(Recovery, KilledAfterTheWriteWasDueTheCopyHoldsTheEditsAndTheMapIsUntouched) {
+TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntouched) {
     const std::string old = standingWorldMap();
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
@@ -92,8 +92,19 @@ TEST_F(Recovery, KilledAfterTheWriteWasDueTheCopyHoldsTheEditsAndTheMapIsUntouch
     // The write is due a few seconds after the edits; the game says so once.
     ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
     EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(2)), "");
+    // A later edit, the platform block underfoot, goes into the next write.
+    const std::string later = mapFileOf([](int x, int y, int z) {
+        const std::vector<CellPos>& wall = wallCellsBrokenFirst();
+        for (const CellPos& c : wall)
+            if (x == c.x && y == c.y && z == c.z) return 0;
+        return x == 64 && y == 15 && z == 63 ? 0 : standingWorld(x, y, z);
+    });
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+    clickAndSeeChange(1);
+    EXPECT_EQ(waitForFile(copyPath(), later), "");
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
-    EXPECT_EQ(mapDifference(standingWorldMap(2), readFile(copyPath())), "") << "the kill changed the copy";
+    EXPECT_EQ(mapDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
     EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
     EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
 }

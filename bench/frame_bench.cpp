@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "recovery/kept_cells.h"
+#include "recovery/writer.h"
 #include "terrain_fixture.h"
 #include "world/frustum.h"
 #include "world/visibility.h"
@@ -81,6 +83,72 @@ void look(float pitch) {
     player.angle = Angle(pitch, 0);
 }
 
+// Frames while the recovery copy of unsaved changes is written, to set beside
+// frame/<world>/level/game. The game keeps the cells as the map file holds
+// them up to date edit by edit (recovery/kept_cells.h); a frame that starts
+// a write hands them to the writer's thread. "starts_recovery_write" is that frame (the write itself runs on
+// after the frame, untimed; "game_with_pauses" is an ordinary frame timed
+// the same way); "during_recovery_write" draws while the
+// writer's thread encodes and writes, a new write starting as soon as one ends.
+void registerRecoveryFrames(const std::string& worldName) {
+    static RecoveryWriter writer("bench.unsaved.bmp");
+    static KeptCells kept;
+    // A write after one edit, as the game starts one.
+    const auto startWrite = [] {
+        if (kept.empty()) {
+            MapCells cells;
+            world->copyCells(cells);
+            kept.reset(cells);
+        }
+        const std::size_t cell = MapCells::indexOf(64, 20, 64);
+        kept.set(cell, std::uint8_t(kept.cells().ids[cell] == 3 ? 0 : 3));
+        return writer.start(kept.snapshot(writer.takeCells()));
+    };
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/starts_recovery_write").c_str(),
+                                 [startWrite](benchmark::State& state) {
+                                     look(0.0f);
+                                     for (auto _ : state) {
+                                         startWrite();
+                                         display();
+                                         finishFrame();
+                                         state.PauseTiming();
+                                         writer.wait();
+                                         state.ResumeTiming();
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    // The same frames with the same pauses between them and no write: the
+    // figure to set "starts_recovery_write" beside.
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/game_with_pauses").c_str(),
+                                 [](benchmark::State& state) {
+                                     look(0.0f);
+                                     for (auto _ : state) {
+                                         display();
+                                         finishFrame();
+                                         state.PauseTiming();
+                                         writer.wait();
+                                         state.ResumeTiming();
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/during_recovery_write").c_str(),
+                                 [startWrite](benchmark::State& state) {
+                                     look(0.0f);
+                                     int writes = 0, framesWriting = 0;
+                                     for (auto _ : state) {
+                                         if (!writer.writing())
+                                             writes += startWrite();
+                                         display();
+                                         finishFrame();
+                                         framesWriting += writer.writing();
+                                     }
+                                     writer.wait();
+                                     state.counters["writes"] = writes;
+                                     state.counters["frames_with_a_write_running"] = framesWriting;
+                                 })
+        ->Unit(benchmark::kMillisecond);
+}
+
 void registerFrames(const std::string& worldName) {
     const struct {
         const char* name;
@@ -119,6 +187,7 @@ void registerFrames(const std::string& worldName) {
                                      }
                                  })
         ->Unit(benchmark::kMillisecond);
+    registerRecoveryFrames(worldName);
 }
 
 // --- Dense against flat, culled against whole ---------------------------

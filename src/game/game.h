@@ -35,8 +35,26 @@ void returnToTitle();
 void saveWorld();
 void endGame();
 bool titleShown();
+void showRecoverButton(bool shown);
 // A screen is shown and takes clicks together, or neither.
 void showScreen(UI& screen, bool shown);
+
+// The recovery copy of unsaved changes (recovery.cpp).
+// At start-up, once the world is loaded: decides where this game keeps its
+// copy, offers the copy an earlier game left on the title screen, and sets up
+// the final write for exit and the end signals.
+void offerRecovery();
+// "Recover": plays the copy on offer.
+void recoverWorld();
+// "Start" with a copy on offer: sets it aside under a name of its own.
+void declineRecovery();
+// The player changed cell (x, y, z), which is in the world.
+void noteWorldEdited(int x, int y, int z);
+// From idle: starts a write when one is due, reports finished ones, and ends
+// the game after an end signal once the changes are written.
+void keepUnsavedChanges();
+// After "Save this World": a successful save removes the game's copy.
+void recoveryAfterSave(bool saved);
 
 // Messages at the top of the window (messages.cpp). They only show: the
 // console lines are printed by the callers as before.

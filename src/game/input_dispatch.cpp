@@ -75,8 +75,10 @@ void placeOrBreak(int button) {
                 return; // a solid block never goes where the player stands
         }
         world->setBlock(target.prevX, target.prevY, target.prevZ, id);
+        noteWorldEdited(target.prevX, target.prevY, target.prevZ);
     } else if (button == GLUT_LEFT_BUTTON) {
         world->setBlock(target.x, target.y, target.z, 0);
+        noteWorldEdited(target.x, target.y, target.z);
     }
 }
 

@@ -23,6 +23,7 @@ void idle() {
     // at once instead of piling up.
     waitForInput(stepClock.untilNextStep(monotonicSeconds()));
     followKeyboard(windowHasKeyboard());
+    keepUnsavedChanges();
 
     const double now = monotonicSeconds();
     if (titleShown()) {

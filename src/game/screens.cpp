@@ -11,9 +11,14 @@ const Color magenta(1, 0, 1, 1), yellow(1, 1, 0, 1), hint(0.75f, 0.75f, 0.75f, 1
 
 const char* const controlsLine = "WASD walk   Space jump   Q fly   Mouse look, break, place   E blocks   Esc menu";
 
+// Beside "Start", shown only while an earlier game's unsaved changes are on offer.
+Panel& recoverButton() { return titleUI.panels.back(); }
+
 } // namespace
 
 bool titleShown() { return titleUI.visible; }
+
+void showRecoverButton(bool shown) { recoverButton().visible = recoverButton().clickable = shown; }
 
 void showScreen(UI& screen, bool shown) {
     screen.visible = shown;
@@ -21,6 +26,7 @@ void showScreen(UI& screen, bool shown) {
 }
 
 void startGame() {
+    declineRecovery();
     player.liftClear(*world); // a saved world may hold blocks where the player stands
     showScreen(titleUI, false);
     freePointer(false);
@@ -38,6 +44,7 @@ void saveWorld() {
     std::puts(outcome);
     std::fflush(stdout);
     showMessage(outcome, !saved);
+    recoveryAfterSave(saved);
 }
 
 void endGame() { std::exit(0); }
@@ -65,4 +72,6 @@ void UIInit() {
     titleUI.panels.push_back(
         Panel(true, true, 300, 100, 200, 100, white, white, Text(true, "End", magenta), endGame));
     titleUI.panels.push_back(Panel(true, true, 0, 34, 800, 40, clear, clearWhite, Text(true, controlsLine, hint)));
+    titleUI.panels.push_back(
+        Panel(false, false, 525, 300, 200, 100, white, white, Text(true, "Recover", magenta), recoverWorld));
 }

@@ -36,6 +36,7 @@ void startUp(int& argc, char** argv) {
         world->generateFlatWorld();
     }
     std::fflush(stdout);
+    offerRecovery();
     buildInventoryUI();
 
     glEnable(GL_DEPTH_TEST);

@@ -173,13 +173,7 @@ std::string followLinks(const std::string& path) {
 
 // "map.bmp" -> "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
 std::string keptName(const std::string& path, int number) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= nameStart)
-        dot = path.size();
-    const std::string tag = number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number);
-    return path.substr(0, dot) + tag + path.substr(dot);
+    return taggedName(path, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
 }
 
 // Gives the file at `path` a second name that says it could not be loaded,
@@ -303,19 +297,47 @@ void World::createDefaultPalette() {
     hasPalette = true;
 }
 
+void World::copyCells(MapCells& cells) const {
+    if (hasPalette)
+        std::memcpy(cells.palette, palette, sizeof palette);
+    else
+        fillDefaultPalette(cells.palette);
+    cells.ids.resize(std::size_t(mapWidth) * mapHeight);
+    std::uint8_t* ids = cells.ids.data();
+    forEachCellAndPixel(*this, [ids](int id, std::size_t pixel) {
+        ids[pixel] = std::uint8_t(id); // the ID's low 8 bits
+    });
+}
+
 bool World::saveToBMP(const char* path) {
     if (!hasPalette)
         createDefaultPalette();
+    MapCells cells;
+    copyCells(cells);
+    return replaceFileAtomically(followLinks(path), encodeMapFile(cells), keepMapFileOnSave);
+}
 
+std::vector<std::uint8_t> encodeMapFile(const MapCells& cells) {
     std::vector<std::uint8_t> file(mapFileSize, 0);
     writeBMPHeader(file.data(), std::uint32_t(mapFileSize), std::uint32_t(pixelOffset), mapWidth, mapHeight, 8);
-    std::memcpy(file.data() + paletteOffset, palette, sizeof palette);
+    std::memcpy(file.data() + paletteOffset, cells.palette, sizeof cells.palette);
+    // The cells are already in the order of the pixel rows, bottom row first.
+    std::memcpy(file.data() + pixelOffset, cells.ids.data(), std::min(cells.ids.size(), mapFileSize - pixelOffset));
+    return file;
+}
 
-    std::uint8_t* pixels = file.data() + pixelOffset;
-    forEachCellAndPixel(*this, [pixels](int id, std::size_t pixel) {
-        pixels[pixel] = std::uint8_t(id); // the ID's low 8 bits
-    });
-    return replaceFileAtomically(followLinks(path), file, keepMapFileOnSave);
+bool writeMapFile(const std::string& path, const MapCells& cells) {
+    bool keepOld = false;
+    return replaceFileAtomically(path, encodeMapFile(cells), keepOld);
+}
+
+std::string taggedName(const std::string& path, const std::string& tag) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = path.size();
+    return path.substr(0, dot) + tag + path.substr(dot);
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -327,8 +349,12 @@ int MapCells::blockAt(int x, int y, int z) const {
     if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
         y >= tileSize || z >= tileSize)
         return 0;
+    return ids[indexOf(x, y, z)];
+}
+
+std::size_t MapCells::indexOf(int x, int y, int z) {
     const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
-    return ids[row * mapWidth + column];
+    return row * mapWidth + column;
 }
 
 namespace {

@@ -18,6 +18,8 @@ struct MapCells {
     std::uint8_t palette[256][4] = {}; // blue, green, red, reserved
 
     int blockAt(int x, int y, int z) const;
+    // Where cell (x, y, z), within the world, lies in `ids`.
+    static std::size_t indexOf(int x, int y, int z);
 };
 
 enum class MapStatus { loaded, missing, refused };
@@ -38,6 +40,18 @@ struct MapRead {
 MapRead readMapBytes(const std::uint8_t* data, std::size_t size);
 // The same from a file; `missing` when there is no file at `path`.
 MapRead readMapFile(const char* path);
+
+// The file the game saves for `cells`, byte for byte (map_file.cpp shows the layout).
+std::vector<std::uint8_t> encodeMapFile(const MapCells& cells);
+// Writes `cells` to `path` the way the game saves: a new file beside it,
+// moved into place only once complete, so that `path` holds its old
+// contents or all of the new ones. False when anything failed; the old
+// file is then as it was.
+bool writeMapFile(const std::string& path, const MapCells& cells);
+
+// `path` with `tag` put before the extension of its file name:
+// ("map.bmp", ".unloadable") -> "map.unloadable.bmp".
+std::string taggedName(const std::string& path, const std::string& tag);
 
 // The default colour table: entry i is the colour of ID i, blue (64 i) mod
 // 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.

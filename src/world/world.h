@@ -78,6 +78,9 @@ struct World {
     // old file is left as it was.
     bool saveToBMP(const char* path);
     void createDefaultPalette();
+    // Every cell and the colour table (the default one when the world has
+    // none yet), as the map file holds them: what a save would write.
+    void copyCells(MapCells& cells) const;
     // Every cell and the colour table from a map that was read.
     void takeCells(const MapCells& cells);
     // The map file could not be loaded: the next save first gives it a name

@@ -295,7 +295,10 @@ TEST_F(ScreenJourney, SavingOverAnImmutableMapFailsAndLeavesItAsItWas) {
     const Picture changed = waitForStill("changed");
     EXPECT_EQ(saveFromMenu(), "Failed to save the world.");
     EXPECT_EQ(readFile(mapPath()), saved) << "the refused save changed the file";
-    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "the refused save left a file behind";
+    // The recovery copy of the unsaved change may be there by now; nothing else.
+    std::vector<std::string> files = strayFiles();
+    files.erase(std::remove(files.begin(), files.end(), "map.unsaved.bmp"), files.end());
+    EXPECT_EQ(files, std::vector<std::string>{"map.bmp"}) << "the refused save left a file behind";
 
     // The game goes on: the menu is still open, Esc returns to play.
     EXPECT_TRUE(menuShownIn(shot("menu after failure"), changed));

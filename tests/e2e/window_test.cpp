@@ -57,7 +57,8 @@ TEST_F(WindowJourney, TitledFixedSizeAndClosingItSavesNothing) {
     const Picture after = waitForPicture("after resize", [&](const Picture& p) { return p.sameAs(before, p.whole()); });
     EXPECT_EQ(after.difference(before), 0) << "the title screen looks different after the resize";
 
-    // Change the world, then close the window: the process ends and no map is written.
+    // Change the world, then close the window: the process ends and no map is
+    // written; the change is kept in the recovery copy alone.
     pressStart();
     waitUntilLanded();
     ASSERT_NO_FATAL_FAILURE(primeLook());
@@ -66,12 +67,13 @@ TEST_F(WindowJourney, TitledFixedSizeAndClosingItSavesNothing) {
     const std::optional<int> status = closeWindow();
     ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
     EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(strayFiles().empty()) << "the folder holds " << strayFiles().front();
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
 }
 
 TEST_F(WindowJourney, EndButtonExitsAtOnceWithoutSaving) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    // Change the world first: nothing of it may be saved.
+    // Change the world first: nothing of it may be saved, only kept in the recovery copy.
     pressStart();
     waitUntilLanded();
     ASSERT_NO_FATAL_FAILURE(primeLook());
@@ -86,8 +88,13 @@ TEST_F(WindowJourney, EndButtonExitsAtOnceWithoutSaving) {
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "\"End\" did not end the game";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(game->lineCount(), linesBefore) << "the game printed something on its way out";
-    EXPECT_TRUE(strayFiles().empty()) << "the folder holds " << strayFiles().front();
+    // At most where the change is kept, once: written on the way out or a moment before.
+    const std::vector<std::string> lines = game->lines();
+    for (std::size_t i = linesBefore; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "Unsaved changes are kept in map.unsaved.bmp");
+    EXPECT_LE(lines.size(), linesBefore + 1);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
 }
 
 } // namespace

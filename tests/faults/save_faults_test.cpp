@@ -31,12 +31,14 @@ protected:
         clickAndSeeChange(1);
         return waitForStill("block broken");
     }
-    // Esc from the menu: the game as it was before the menu.
+    // Esc from the menu: the game as it was before the menu, below the band
+    // of messages (where a failed write of the recovery copy may be noted).
     void backToPlay(const Picture& playing) {
         tapKey("Escape");
         const Picture back =
             waitForPicture("back to play", [&](const Picture& p) { return !e2e::menuShownIn(p, playing); });
-        EXPECT_EQ(back.difference(playing), 0) << "the game looks different after the menu";
+        const Rect belowBand{0, 80, e2e::windowWidth, e2e::windowHeight - 80};
+        EXPECT_EQ(back.difference(playing, belowBand), 0) << "the game looks different after the menu";
     }
     void expectMapIntact(const std::string& expected) {
         EXPECT_EQ(mapDifference(expected, readFile(mapPath())), "") << "the map is not the one expected";

@@ -38,12 +38,12 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Files in the folder other than img and map.bmp; each must be a save's
-// temporary file.
+// Files in the folder other than img, map.bmp and the recovery copies of
+// the edits before each save; each must be a save's temporary file.
 std::vector<std::string> leftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (const std::string& name : entriesOf(folder))
-        if (name != "img" && name != "map.bmp") {
+        if (name != "img" && name != "map.bmp" && !startsWith(name, "map.unsaved")) {
             EXPECT_TRUE(startsWith(name, "map.bmp.saving-")) << "a stray file: " << name;
             names.push_back(name);
         }

@@ -1,0 +1,91 @@
+#include "recovery/writer.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+RecoveryWriter::~RecoveryWriter() { stop(); }
+
+MapCells RecoveryWriter::takeCells() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(spare, MapCells());
+}
+
+bool RecoveryWriter::start(MapCells cells) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (busy)
+        return false;
+    if (!worker.joinable()) {
+        quitting = false;
+        worker = std::thread(&RecoveryWriter::run, this);
+    }
+    job = std::move(cells);
+    busy = true;
+    outcome.reset();
+    changed.notify_all();
+    return true;
+}
+
+void RecoveryWriter::run() {
+    // Frames come first: the write waits for what the game leaves over.
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return quitting || job.has_value(); });
+        if (!job)
+            return;
+        MapCells cells = std::move(*job);
+        job.reset();
+        const std::string path = file;
+        lock.unlock();
+        const bool written = writeMapFile(path, cells);
+        lock.lock();
+        spare = std::move(cells);
+        outcome = written;
+        busy = false;
+        changed.notify_all();
+    }
+}
+
+std::optional<bool> RecoveryWriter::finished() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (busy)
+        return std::nullopt;
+    return std::exchange(outcome, std::nullopt);
+}
+
+bool RecoveryWriter::writing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return busy;
+}
+
+void RecoveryWriter::wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !busy; });
+}
+
+bool RecoveryWriter::writeNow(const MapCells& cells) {
+    wait();
+    return writeMapFile(file, cells);
+}
+
+bool RecoveryWriter::remove() {
+    wait();
+    finished();
+    return std::remove(file.c_str()) == 0 || errno == ENOENT;
+}
+
+void RecoveryWriter::stop() {
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return !busy; });
+        quitting = true;
+        changed.notify_all();
+    }
+    if (worker.joinable())
+        worker.join();
+}

@@ -1,0 +1,418 @@
+// The recovery copy of unsaved changes, from outside the real game: it holds
+// the edits however the game ends (a kill after the write was due, the window
+// closed, "End", the end signals), goes once the world is saved, is offered
+// at the next start, and is never destroyed: not by a choice on the title
+// screen, a failed write, or a second game in the folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faults/fault_harness.h"
+
+#include <X11/Xlib.h> // after the harness: its macros clash with gtest's
+
+namespace faults {
+namespace {
+
+const std::string keptLine = "Unsaved changes are kept in map.unsaved.bmp";
+const std::string failedWriteLine = "[ERROR] Unsaved changes could not be written to map.unsaved.bmp";
+
+class Recovery : public FaultTest {
+protected:
+    std::string copyPath() const { return folder.file("map.unsaved.bmp"); }
+
+    // Starts the game over the standing world's map and the copy already in
+    // the folder, and waits for the title screen.
+    void launchOverMap(const LaunchOptions& options = {}) {
+        ASSERT_NO_FATAL_FAILURE(launchGame(options));
+        ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
+    }
+    // "Start", then breaks the `count` wall blocks in line ahead.
+    void startAndBreak(int count) {
+        pressStart();
+        EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
+        for (int i = 0; i < count; ++i)
+            clickAndSeeChange(1);
+        waitForStill("broken");
+    }
+    // Waits until the file at `path` holds exactly `expected`; "" when it
+    // came, else how it differs at the end.
+    std::string waitForFile(const std::string& path, const std::string& expected, double seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string now;
+        for (;;) {
+            now = readFile(path);
+            if (now == expected) return "";
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return now.empty() ? "no file " + path : mapDifference(expected, now);
+    }
+    void endAndWaitForNoWindow() {
+        ASSERT_NO_FATAL_FAILURE(killGame());
+        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    }
+    // The first console line that starts with `prefix`, waiting for it; "" when none came.
+    std::string waitForLineStarting(const std::string& prefix, double seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const std::vector<std::string> found = linesStartingWith(prefix);
+            if (!found.empty()) return found.front();
+            if (std::chrono::steady_clock::now() > deadline || !game->running()) return "";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    void recoverThenFailToWrite(bool fullDisk);
+    // The names in the folder that start with "map.unsaved".
+    std::vector<std::string> copies() const {
+        std::vector<std::string> names;
+        for (const std::string& name : entriesOf(folder.path()))
+            if (startsWith(name, "map.unsaved")) names.push_back(name);
+        return names;
+    }
+};
+
+TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntouched) {
+    const std::string old = standingWorldMap();
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(2));
+    // The write is due a few seconds after the edits; the game says so once.
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(2)), "");
+    // A later edit, the platform block underfoot, goes into the next write.
+    const std::string later = mapFileOf([](int x, int y, int z) {
+        const std::vector<CellPos>& wall = wallCellsBrokenFirst();
+        for (const CellPos& c : wall)
+            if (x == c.x && y == c.y && z == c.z) return 0;
+        return x == 64 && y == 15 && z == 63 ? 0 : standingWorld(x, y, z);
+    });
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+    clickAndSeeChange(1);
+    EXPECT_EQ(waitForFile(copyPath(), later), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    EXPECT_EQ(mapDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
+    EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
+}
+
+struct Ending {
+    const char* what;
+    std::function<void(Recovery&)> end;
+    int status;
+};
+
+TEST_F(Recovery, EveryWayTheGameEndsKeepsAnEditMadeJustBefore) {
+    const Ending endings[] = {
+        {"the window closed", [](Recovery& t) { t.closeWindow(0); }, 0},
+        {"SIGTERM", [](Recovery& t) { ::kill(t.gamePid, SIGTERM); }, 128 + SIGTERM},
+        {"SIGINT", [](Recovery& t) { ::kill(t.gamePid, SIGINT); }, 128 + SIGINT},
+        {"SIGHUP", [](Recovery& t) { ::kill(t.gamePid, SIGHUP); }, 128 + SIGHUP},
+        // The server drops the game's connection, as when the X server goes away.
+        {"the X connection lost",
+         [](Recovery& t) {
+             XKillClient(t.display->x(), t.window);
+             XFlush(t.display->x());
+         },
+         1},
+        {"\"End\" on the title screen",
+         [](Recovery& t) {
+             t.tapKey("Escape");
+             t.clickGL(400, 350); // "Return to Title"
+             t.waitForPicture("title", e2e::titleShownIn);
+             t.clickGL(400, 150); // "End"
+         },
+         0},
+    };
+    const std::string old = standingWorldMap();
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        std::filesystem::remove(copyPath());
+        ASSERT_NO_FATAL_FAILURE(writeMap(old));
+        ASSERT_NO_FATAL_FAILURE(launchOverMap());
+        ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+        e.end(*this);
+        const std::optional<int> status = game->waitForExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+        EXPECT_EQ(*status, e.status);
+        // Written on the way out (or just before): the one broken block.
+        EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+        EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
+        EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
+        // Printed by the write on the way out, or by one just before.
+        EXPECT_TRUE(game->waitForLine(keptLine, 1).has_value()) << "the console does not say where the changes are";
+        EXPECT_LE(linesStartingWith("Unsaved").size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    }
+}
+
+TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(mapPath())), "");
+    EXPECT_EQ(copies(), std::vector<std::string>{}) << "the saved world's copy is still there";
+    const std::size_t mark = game->lineCount();
+    const std::optional<int> status = closeWindow();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+    EXPECT_EQ(game->lines().size(), mark) << "the game printed something on its way out";
+}
+
+TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
+    const std::string old = standingWorldMap(), unsaved = standingWorldMap(2);
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    const auto copyTime = std::filesystem::last_write_time(copyPath());
+
+    // "End" on the title screen leaves the copy where it is.
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    EXPECT_NE(waitForLineStarting("Unsaved changes found in map.unsaved.bmp, written "), "")
+        << "the console does not mention the copy";
+    // A white button right of "Start", and the note at the top.
+    waitForPicture("title with a copy", [](const Picture& p) {
+        const e2e::Rgb button = p.mean(e2e::glRect(530, 305, 560, 395));
+        return button.r > 240 && button.g > 240 && button.b > 240;
+    });
+    clickGL(400, 150); // "End"
+    ASSERT_TRUE(game->waitForExit(60).has_value());
+    EXPECT_TRUE(readFile(copyPath()) == unsaved);
+    EXPECT_EQ(std::filesystem::last_write_time(copyPath()), copyTime);
+    ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+
+    // "Recover" plays the copy's world; saving it writes that world, cell
+    // for cell, and then the copy goes.
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    clickGL(625, 350); // "Recover"
+    ASSERT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+    waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+    EXPECT_TRUE(holeAhead(waitForStill("recovered"))) << "the world shown is not the copy's";
+    EXPECT_TRUE(readFile(mapPath()) == old) << "Recover wrote map.bmp";
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    EXPECT_EQ(mapDifference(unsaved, readFile(mapPath())), "");
+    EXPECT_EQ(copies(), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+
+    // "Start" plays map.bmp and sets the copy aside, whole; new edits make a new copy.
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    const std::vector<std::string> aside = linesStartingWith("The unsaved changes of ");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::vector<std::string> names = copies();
+    ASSERT_EQ(names.size(), 1u) << "the copy was not set aside, or not alone";
+    EXPECT_TRUE(startsWith(names[0], "map.unsaved-") && names[0].size() == std::string("map.unsaved-20261214-183012.bmp").size())
+        << names[0];
+    EXPECT_NE(aside[0].find(" are kept as " + names[0]), std::string::npos) << aside[0];
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the copy set aside differs";
+    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "") << "the new edit made no new copy";
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the new copy overwrote the one set aside";
+    EXPECT_TRUE(readFile(mapPath()) == old);
+}
+
+TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    const std::string broken = "BM not a map at all";
+    ASSERT_TRUE(writeBytes(copyPath(), broken));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_TRUE(game->waitForLine("The recovery copy that could not be loaded is kept as map.unsaved.unloadable.bmp", 60)
+                    .has_value());
+    EXPECT_EQ(linesStartingWith("[ERROR] Bad recovery copy: map.unsaved.bmp: ").size(), 1u);
+    EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
+    // The game plays map.bmp and keeps its own edits under the usual name.
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "");
+    EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
+}
+
+// The player recovers a copy, then the copy cannot be written again: a full
+// disk (map and copy take 4 of its 5 MB) or a folder the player may not write.
+// The failure is said once; the map and the previous copy stay; play goes on.
+void Recovery::recoverThenFailToWrite(bool fullDisk) {
+    const std::string old = standingWorldMap(), previous = standingWorldMap(2);
+    LaunchOptions options;
+    if (fullDisk) {
+        if (!mountSmallDisk("5m")) {
+            std::printf("mounting a small disk is not permitted here: the game may write no file past 1 MB\n");
+            options.fileLimit = 1ul << 20;
+        }
+    } else {
+        options.user = nobody;
+    }
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_TRUE(writeBytes(copyPath(), previous));
+    ASSERT_EQ(::chmod(copyPath().c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(mapPath().c_str(), 0644), 0);
+    if (!fullDisk) {
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(launchOverMap(options));
+    clickGL(625, 350); // "Recover"
+    ASSERT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+    waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+    EXPECT_TRUE(holeAhead(waitForStill("recovered"))) << "not the copy's world";
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+    clickAndSeeChange(1); // the platform underfoot
+    ASSERT_TRUE(game->waitForLine(failedWriteLine, 60).has_value());
+    // A note in the problem colour at the top.
+    waitForPicture("the note", [](const Picture& p) {
+        return p.count(e2e::messageBand(),
+                       [](const e2e::Rgb& c) { return c.r > 200 && c.g > 100 && c.g < 200 && c.b < 100; }) > 30;
+    });
+    EXPECT_TRUE(readFile(mapPath()) == old);
+    EXPECT_TRUE(readFile(copyPath()) == previous) << "the previous copy changed";
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
+    // Play goes on: the player fell to the floor, which breaks too.
+    waitForStill("fallen");
+    clickAndSeeChange(1);
+    // The game ends with the final write failing too, and says so.
+    const std::optional<int> status = closeWindow();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(linesStartingWith("[ERROR] Unsaved"), (std::vector<std::string>{failedWriteLine, failedWriteLine}))
+        << "the failure is not said once in play and once at the end";
+    EXPECT_TRUE(readFile(mapPath()) == old);
+    EXPECT_TRUE(readFile(copyPath()) == previous);
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+}
+
+TEST_F(Recovery, FullDiskFailsTheWriteAndLeavesTheMapAndThePreviousCopy) { recoverThenFailToWrite(true); }
+
+TEST_F(Recovery, ReadOnlyFolderFailsTheWriteAndLeavesTheMapAndThePreviousCopy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running the game as another user needs root";
+    recoverThenFailToWrite(false);
+}
+
+TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
+    // This test holds the folder as a running game does, with a copy of its own.
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string others = standingWorldMap(2);
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    ASSERT_TRUE(writeBytes(copyPath(), others));
+
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    EXPECT_EQ(linesStartingWith("Unsaved changes found"), std::vector<std::string>{})
+        << "the running game's copy was offered";
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    const std::string prefix = "Unsaved changes are kept in map.unsaved-";
+    const std::string kept = waitForLineStarting(prefix);
+    ASSERT_NE(kept, "") << "the second game did not keep its changes";
+    const std::string own = kept.substr(std::string("Unsaved changes are kept in ").size());
+    EXPECT_NE(own.find("-p" + std::to_string(gamePid) + ".bmp"), std::string::npos) << own;
+    EXPECT_EQ(waitForFile(folder.file(own), standingWorldMap(1)), "");
+    const std::optional<int> status = closeWindow();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(readFile(copyPath()) == others) << "the second game destroyed the first one's copy";
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+    ::close(held);
+}
+
+#ifdef CUBESHORE_SANITIZE
+constexpr int normalKills = 5;
+#else
+constexpr int normalKills = 12;
+#endif
+
+TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) {
+    std::mt19937 random(testSeed());
+    const int kills = countFromEnvironment("RECOVERY_KILLS", normalKills);
+    const std::string previous = standingWorldMap(1), newer = standingWorldMap(2);
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    using Clock = std::chrono::steady_clock;
+    // Recovers the previous copy and breaks the second wall block: the next
+    // write is due a moment later. Returns when the click was sent.
+    const auto recoverAndBreak = [&]() {
+        EXPECT_TRUE(writeBytes(copyPath(), previous));
+        launchOverMap();
+        clickGL(625, 350); // "Recover"
+        EXPECT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+        waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+        waitForStill("recovered");
+        clickInPlace(1);
+        return Clock::now();
+    };
+
+    // Waits, polling the folder often, until a write has begun: its
+    // temporary file is there, or the new copy is already in place.
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(copyPath().c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto waitForWriteToBegin = [&](Clock::time_point clicked) {
+        const ino_t before = inode();
+        while (Clock::now() - clicked < std::chrono::seconds(60)) {
+            for (const std::string& name : copies())
+                if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
+            if (inode() != before) return false; // already renamed into place
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+
+    // The twin run: how long a write takes, from its temporary file to the copy in place.
+    Clock::time_point clicked = recoverAndBreak();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitForWriteToBegin(clicked)) << "no write was seen under way";
+    const Clock::time_point begun = Clock::now();
+    const ino_t old = inode();
+    while (inode() == old && Clock::now() - begun < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
+    std::string now = readFile(copyPath());
+    ASSERT_EQ(mapDifference(newer, now), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    // Kills from the moment the write is seen under way to a little after it ends.
+    const double from = 0, to = 1.2 * writeMs + 2;
+    std::printf("a write took %.1f ms once seen; kills within %.1f ms of seeing one\n", writeMs, to);
+
+    int foundPrevious = 0, foundNew = 0, cutShort = 0;
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i));
+        const double delay = std::uniform_real_distribution<double>(from, to)(random);
+        clicked = recoverAndBreak();
+        ASSERT_FALSE(HasFailure());
+        const bool seen = waitForWriteToBegin(clicked);
+        std::printf("kill %2d: %s, %.1f ms later\n", i, seen ? "a write seen under way" : "the write already done", delay);
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
+        ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+        now = readFile(copyPath());
+        ASSERT_TRUE(now == previous || now == newer) << "neither the previous copy (" << mapDifference(previous, now)
+                                                     << ") nor the new one (" << mapDifference(newer, now) << ")";
+        foundPrevious += now == previous;
+        foundNew += now == newer;
+        EXPECT_TRUE(readFile(mapPath()) == standingWorldMap());
+        // A write cut short leaves its temporary file: counted, then cleared.
+        for (const std::string& name : copies())
+            if (startsWith(name, "map.unsaved.bmp.saving-")) {
+                ++cutShort;
+                std::filesystem::remove(folder.file(name));
+            }
+    }
+    std::printf("%d kills: the previous copy %d times (%d with a write cut short), the new one %d times\n", kills,
+                foundPrevious, cutShort, foundNew);
+}
+
+} // namespace
+} // namespace faults

@@ -1,0 +1,110 @@
+// The recovery copy written on the writer's own thread: the file is the map
+// file a save would write, whole, and a failed write leaves the old copy.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "block/block.h"
+#include "recovery/writer.h"
+#include "support/temp_dir.h"
+#include "world/world.h"
+
+namespace {
+
+MapCells cellsOf(int variant) {
+    World world{BlockRegistry(sequentialSlots())};
+    world.generateFlatWorld();
+    for (int x = 0; x < worldSize; x += 3)
+        world.setBlock(x, 5 + variant, (x * 7) % worldSize, 1 + (x + variant) % 255);
+    MapCells cells;
+    world.copyCells(cells);
+    return cells;
+}
+
+std::string bytesOf(const MapCells& cells) {
+    const std::vector<std::uint8_t> file = encodeMapFile(cells);
+    return std::string(file.begin(), file.end());
+}
+
+TEST(RecoveryWriter, WritesTheMapASaveWouldWriteOnItsOwnThread) {
+    TempDir dir;
+    World world{BlockRegistry(sequentialSlots())};
+    world.generateFlatWorld();
+    world.setBlock(3, 4, 5, 77);
+    ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
+    MapCells cells;
+    world.copyCells(cells);
+
+    RecoveryWriter writer(dir.file("map.unsaved.bmp"));
+    EXPECT_FALSE(writer.finished().has_value()) << "an outcome before any write";
+    ASSERT_TRUE(writer.start(cells));
+    writer.wait();
+    EXPECT_EQ(writer.finished(), std::optional<bool>(true));
+    EXPECT_FALSE(writer.finished().has_value()) << "an outcome is given once";
+    // Byte for byte the file "Save this World" writes for the same world.
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == readFile(dir.file("map.bmp")));
+    const MapRead read = readMapFile(dir.file("map.unsaved.bmp").c_str());
+    ASSERT_EQ(read.status, MapStatus::loaded);
+    EXPECT_EQ(read.cells.blockAt(3, 4, 5), 77);
+
+    // The next write's cells come with the last one's storage, once.
+    const MapCells reused = writer.takeCells();
+    EXPECT_EQ(reused.ids.size(), std::size_t(mapWidth) * mapHeight);
+    EXPECT_TRUE(writer.takeCells().ids.empty());
+
+    // A second write replaces the first whole; remove() takes it away.
+    const MapCells other = cellsOf(1);
+    ASSERT_TRUE(writer.start(other));
+    EXPECT_TRUE(writer.remove());
+    EXPECT_FALSE(fileExists(dir.file("map.unsaved.bmp"))) << "remove() let a write under way put the copy back";
+    EXPECT_FALSE(writer.finished().has_value());
+    EXPECT_TRUE(writer.writeNow(other));
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(other));
+    std::size_t names = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names += entry.path().filename() == "map.bmp" || entry.path().filename() == "map.unsaved.bmp" ? 1 : 100;
+    EXPECT_EQ(names, 2u) << "a temporary file was left behind";
+}
+
+TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
+    TempDir dir;
+    const MapCells first = cellsOf(0), second = cellsOf(2);
+    RecoveryWriter writer(dir.file("map.unsaved.bmp"));
+    ASSERT_TRUE(writer.start(first));
+    // Started at once again, the writer is either still busy or done.
+    if (writer.start(second)) {
+        writer.wait();
+        EXPECT_EQ(writer.finished(), std::optional<bool>(true));
+        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
+    } else {
+        writer.wait();
+        EXPECT_EQ(writer.finished(), std::optional<bool>(true));
+        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(first));
+    }
+    const std::string before = readFile(dir.file("map.unsaved.bmp"));
+
+    // The folder gone: the write fails and says so, and nothing is made.
+    RecoveryWriter lost(dir.file("gone/map.unsaved.bmp"));
+    ASSERT_TRUE(lost.start(second));
+    lost.wait();
+    EXPECT_EQ(lost.finished(), std::optional<bool>(false));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+
+    // A folder in the copy's place is not replaced.
+    std::filesystem::create_directory(dir.file("taken.bmp"));
+    RecoveryWriter blocked(dir.file("taken.bmp"));
+    EXPECT_FALSE(blocked.writeNow(second));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.bmp")));
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == before);
+
+    // Stopped, the writer starts its thread anew for the next write.
+    writer.stop();
+    ASSERT_TRUE(writer.start(second));
+    writer.wait();
+    EXPECT_EQ(writer.finished(), std::optional<bool>(true));
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
+}
+
+} // namespace

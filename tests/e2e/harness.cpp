@@ -306,10 +306,15 @@ GameProcess::~GameProcess() {
         reader.join();
     // In the sanitizer build any report of the game's fails the test, also
     // one printed after the journey's own checks (leaks are reported at exit).
-    for (const std::string& line : collected)
+    // The report is given whole: its stacks say where to look.
+    for (std::size_t i = 0; i < collected.size(); ++i)
         for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-            if (line.find(report) != std::string::npos)
-                ADD_FAILURE() << "the game reported: " << line;
+            if (collected[i].find(report) != std::string::npos) {
+                std::string whole;
+                for (std::size_t j = i; j < collected.size() && j < i + 80; ++j)
+                    whole += "\n  | " + collected[j];
+                ADD_FAILURE() << "the game reported: " << collected[i] << whole;
+            }
 }
 
 void GameProcess::readConsole(int fd) {

@@ -104,33 +104,27 @@ void registerRecoveryFrames(const std::string& worldName) {
         kept.set(cell, std::uint8_t(kept.cells().ids[cell] == 3 ? 0 : 3));
         return writer.start(kept.snapshot(writer.takeCells()));
     };
-    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/starts_recovery_write").c_str(),
-                                 [startWrite](benchmark::State& state) {
-                                     look(0.0f);
-                                     for (auto _ : state) {
-                                         startWrite();
-                                         display();
-                                         finishFrame();
-                                         state.PauseTiming();
-                                         writer.wait();
-                                         state.ResumeTiming();
-                                     }
-                                 })
-        ->Unit(benchmark::kMillisecond);
-    // The same frames with the same pauses between them and no write: the
+    // A frame, then a pause in the timing until any write has ended; with
+    // `startWrite`, each frame starts a write first. Without, it is the
     // figure to set "starts_recovery_write" beside.
-    benchmark::RegisterBenchmark(("frame/" + worldName + "/level/game_with_pauses").c_str(),
-                                 [](benchmark::State& state) {
-                                     look(0.0f);
-                                     for (auto _ : state) {
-                                         display();
-                                         finishFrame();
-                                         state.PauseTiming();
-                                         writer.wait();
-                                         state.ResumeTiming();
-                                     }
-                                 })
-        ->Unit(benchmark::kMillisecond);
+    const auto pausedFrames = [startWrite, &worldName](const std::string& name, bool writing) {
+        benchmark::RegisterBenchmark(("frame/" + worldName + "/level/" + name).c_str(),
+                                     [startWrite, writing](benchmark::State& state) {
+                                         look(0.0f);
+                                         for (auto _ : state) {
+                                             if (writing)
+                                                 startWrite();
+                                             display();
+                                             finishFrame();
+                                             state.PauseTiming();
+                                             writer.wait();
+                                             state.ResumeTiming();
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    };
+    pausedFrames("starts_recovery_write", true);
+    pausedFrames("game_with_pauses", false);
     benchmark::RegisterBenchmark(("frame/" + worldName + "/level/during_recovery_write").c_str(),
                                  [startWrite](benchmark::State& state) {
                                      look(0.0f);

@@ -50,10 +50,6 @@ std::string asideName(const std::string& recoveryPath, std::time_t written, int 
     return taggedName(recoveryPath, tag);
 }
 
-std::string unloadableName(const std::string& recoveryPath, int number) {
-    return taggedName(recoveryPath, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
-}
-
 std::string secondGameName(const std::string& recoveryPath, std::time_t started, long processId) {
     return taggedName(recoveryPath, localTime(started, "-%Y%m%d-%H%M%S") + "-p" + std::to_string(processId));
 }

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string>
 
+#include "world/map_file.h"
+
 // Times are seconds on any monotonic clock.
 class RecoverySchedule {
 public:
@@ -40,8 +42,8 @@ std::string recoveryPathFor(const std::string& mapPath);
 // A copy set aside, named by the local time it was written and, from 2 on, a
 // number: "map.unsaved-20261214-183012.bmp", "map.unsaved-20261214-183012-2.bmp".
 std::string asideName(const std::string& recoveryPath, std::time_t written, int number);
-// A recovery copy the game could not load: "map.unsaved.unloadable.bmp", then "-2" and on.
-std::string unloadableName(const std::string& recoveryPath, int number);
+// A recovery copy the game could not load is kept as a map is:
+// unloadableName (world/map_file.h) gives "map.unsaved.unloadable.bmp".
 // The copy of a second game in the folder, named by when it started and its
 // process id, so no other game takes it: "map.unsaved-20261214-183012-p4242.bmp".
 std::string secondGameName(const std::string& recoveryPath, std::time_t started, long processId);

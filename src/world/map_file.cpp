@@ -172,16 +172,13 @@ std::string followLinks(const std::string& path) {
 }
 
 // "map.bmp" -> "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
-std::string keptName(const std::string& path, int number) {
-    return taggedName(path, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
-}
 
 // Gives the file at `path` a second name that says it could not be loaded,
 // never taking a name that exists; the map then survives `path` being
 // replaced. Returns that name, or "" when no name could be given.
 std::string keepUnderNewName(const std::string& path) {
     for (int number = 1; number < 10000; ++number) {
-        const std::string kept = keptName(path, number);
+        const std::string kept = unloadableName(path, number);
         if (::link(path.c_str(), kept.c_str()) == 0)
             return kept;
         if (errno == EEXIST)
@@ -338,6 +335,10 @@ std::string taggedName(const std::string& path, const std::string& tag) {
     if (dot == std::string::npos || dot <= nameStart)
         dot = path.size();
     return path.substr(0, dot) + tag + path.substr(dot);
+}
+
+std::string unloadableName(const std::string& path, int number) {
+    return taggedName(path, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -52,6 +52,9 @@ bool writeMapFile(const std::string& path, const MapCells& cells);
 // `path` with `tag` put before the extension of its file name:
 // ("map.bmp", ".unloadable") -> "map.unloadable.bmp".
 std::string taggedName(const std::string& path, const std::string& tag);
+// A file the game could not load, kept under a name that says so:
+// "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
+std::string unloadableName(const std::string& path, int number);
 
 // The default colour table: entry i is the colour of ID i, blue (64 i) mod
 // 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.

@@ -171,8 +171,6 @@ std::string followLinks(const std::string& path) {
     return current;
 }
 
-// "map.bmp" -> "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
-
 // Gives the file at `path` a second name that says it could not be loaded,
 // never taking a name that exists; the map then survives `path` being
 // replaced. Returns that name, or "" when no name could be given.

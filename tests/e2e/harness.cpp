@@ -470,6 +470,16 @@ Rect selectionLabel() { return glRect(60, 490, 390, 540); }
 Rect pageCounter() { return glRect(170, 60, 270, 90); }
 Rect messageBand() { return glRect(60, 520, 740, 596); }
 
+bool messageShownIn(const Picture& p) {
+    // The top place's outline rows: whole white across 40 pixels, which
+    // neither the sky nor any block picture draws in two rows 32 apart.
+    const int rows[] = {10, 42}, left = 380, width = 40;
+    for (int row : rows)
+        if (p.count({left, row, width, 1}, isWhite) < width)
+            return false;
+    return true;
+}
+
 bool titleShownIn(const Picture& p) {
     // White buttons (their left parts hold no label) on an opaque black
     // backdrop, seen between the controls line and any start-up note.
@@ -842,13 +852,15 @@ void GameTest::chooseBlock(int i) {
 }
 
 std::string GameTest::saveFromMenu() {
-    const Picture menu = openMenu();
+    openMenu();
+    const Picture menu = waitForPicture("no message before saving", [](const Picture& p) { return !messageShownIn(p); });
     const std::size_t mark = game->lineCount();
     clickGL(400, 200);
     const std::string answer =
         game->waitForOneOf({"World saved successfully!", "Failed to save the world."}, 60, mark).value_or("");
     if (!answer.empty()) {
         saveMessage = waitForChange("save message", menu, messageBand());
+        EXPECT_TRUE(messageShownIn(saveMessage)) << "the save's answer is not in the band's top place";
         waitForPicture("save message gone", [&](const Picture& p) { return p.sameAs(menu, messageBand()); });
     }
     return answer;

@@ -272,7 +272,9 @@ public:
     void chooseBlock(int i);
     // Esc, "Save this World": the line the game answers with (empty if none).
     // The answer shows on screen too, for a few seconds: this waits until it
-    // has come (kept in saveMessage) and gone again.
+    // has come (kept in saveMessage) and gone again. A message already up (a
+    // note of the recovery copy, say) is waited out first, so the one kept is
+    // the save's.
     std::string saveFromMenu();
     Picture saveMessage;
 
@@ -311,5 +313,8 @@ Rect selectionLabel();
 Rect pageCounter();
 // The band along the top of the window where messages show, over every screen.
 Rect messageBand();
+// Whether a message shows: the first one always takes the band's top place,
+// a panel whose white outline crosses the window's middle above and below.
+bool messageShownIn(const Picture& p);
 
 } // namespace e2e

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,9 +41,14 @@ protected:
         const Rect belowBand{0, 80, e2e::windowWidth, e2e::windowHeight - 80};
         EXPECT_EQ(back.difference(playing, belowBand), 0) << "the game looks different after the menu";
     }
+    // The map is `expected` and no temporary file is left. The recovery copy
+    // of the unsaved edits may be there too, wherever the player can write
+    // the folder: it is the game's own, not a leftover of the save.
     void expectMapIntact(const std::string& expected) {
         EXPECT_EQ(mapDifference(expected, readFile(mapPath())), "") << "the map is not the one expected";
-        EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "a file was left behind";
+        std::vector<std::string> names = strayFiles();
+        names.erase(std::remove(names.begin(), names.end(), "map.unsaved.bmp"), names.end());
+        EXPECT_EQ(names, std::vector<std::string>{"map.bmp"}) << "a file was left behind";
     }
 };
 
@@ -129,6 +135,7 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
     ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
     EXPECT_EQ(saveFromMenu(), savedLine);
     expectMapIntact(withHole);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "the saved world's recovery copy stayed";
 }
 
 // Whether user `user`, with its own group and `groups`, may open `path` for

@@ -18,6 +18,9 @@ struct CatalogueEntry {
 
 constexpr int blockTypeCount = 256;
 
+// "Grass", the first thing a new world shows: the game's icon is its cube.
+constexpr int iconBlockId = 2;
+
 // The picture shown on faces whose own file could not be loaded.
 constexpr const char* fallbackTexture = "img/nf/top.bmp";
 

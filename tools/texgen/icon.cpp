@@ -6,12 +6,8 @@
 
 namespace texgen {
 
-namespace {
-constexpr int grassId = 2; // "Grass"; IDs never change
-} // namespace
-
 std::vector<std::uint8_t> drawIcon(const TileBook& book, int size) {
-    const CatalogueEntry& grass = blockCatalogue()[grassId];
+    const CatalogueEntry& grass = blockCatalogue()[iconBlockId];
     png::Image image;
     image.width = image.height = size;
     image.channels = 4;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "block/catalogue.h"
+#include "block/cube_picture.h"
 #include "font.h"
 #include "png_image.h"
 
@@ -104,26 +105,10 @@ std::vector<std::string> wrap(const std::string& label) {
 } // namespace
 
 void drawCube(int size, const Tile& topTile, const Tile& sideTile, const std::function<void(int, int, Colour)>& plot) {
-    // Worked out on a 32 x 32 grid without gaps between the faces; each pixel
-    // of the square shows the grid pixel under its centre.
-    constexpr int grid = 32;
-    auto cell = [](int value) { return value >= 0 ? value / 4 : -((3 - value) / 4); }; // rounded down
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int gx = (2 * x + 1) * grid / (2 * size), gy = (2 * y + 1) * grid / (2 * size);
-            // Top face: u runs toward the right corner, v toward the left one,
-            // so the picture lies tilted back: its top row along the far right edge,
-            // its bottom row along the edge it shares with the left face.
-            const int u = cell(gx + 2 * gy - 15), v = cell(2 * gy - gx + 16);
-            if (u >= 0 && u < 8 && v >= 0 && v < 8) {
-                plot(x, y, topTile.at(u, v));
-                continue;
-            }
-            const bool left = gx < grid / 2;
-            const int row = left ? cell(2 * gy - gx - 16) : cell(2 * gy + (gx - 16) - 31);
-            if (row >= 0 && row < 8)
-                plot(x, y, scale(sideTile.at(gx % 16 / 2, row), left ? 0.80 : 0.62));
-        }
+    forEachCubePixel(size, [&](int x, int y, CubeFace face, int u, int v) {
+        const Colour c = face == CubeFace::top ? topTile.at(u, v) : sideTile.at(u, v);
+        plot(x, y, rgb(litChannel(red(c), face), litChannel(green(c), face), litChannel(blue(c), face)));
+    });
 }
 
 std::vector<std::uint8_t> drawOverviewSheet(const TileBook& book) {

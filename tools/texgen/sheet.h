@@ -11,11 +11,8 @@
 
 namespace texgen {
 
-// An isometric cube filling a size x size square: the top picture on the top
-// face, a diamond; the side picture on both lower faces, the left one lit
-// less than the top, the right one less still. Calls plot(x, y, colour) for
-// each pixel of the cube (x right, y down from the square's top left) and
-// for no other. At size 32 each texel covers about two by two pixels.
+// The block's cube (block/cube_picture.h) in a size x size square: calls
+// plot(x, y, colour) for each of its pixels and for no other.
 void drawCube(int size, const Tile& topTile, const Tile& sideTile, const std::function<void(int, int, Colour)>& plot);
 
 // The sheet as a PNG file's bytes.

@@ -69,6 +69,9 @@ void noteRefusedPictures(int refused);
 // Drawn last in the 2D pass, on the title screen and in play alike.
 void drawMessages();
 
+// The window's icon from the atlas's pictures (window_icon.cpp); needs the world.
+void giveWindowItsIcon();
+
 // The inventory (inventory.cpp).
 void buildInventoryUI();
 // Moves `step` pages when that stays within 0..maxPage, and rebuilds the

@@ -25,6 +25,7 @@ void startUp(int& argc, char** argv) {
     world = new World(BlockRegistry(nowSlotNumber, terrainAtlasID, findDataFolder()));
     // Every picture that made it into the atlas took a slot of its own.
     noteRefusedPictures(int(textureLoadOrder().size()) - nowSlotNumber);
+    giveWindowItsIcon();
     std::string refusal;
     if (world->loadFromBMP(mapFileName, &refusal)) {
         std::puts("Load successful!!");

@@ -13,6 +13,7 @@
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XI2.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -119,6 +120,17 @@ void waitForInput(double seconds) {
         return;
     pollfd waiting{ConnectionNumber(display), POLLIN, 0};
     poll(&waiting, 1, int(std::ceil(seconds * 1000)));
+}
+
+void setWindowIcon(const std::vector<unsigned long>& sizesAndPixels) {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return;
+    // Format 32 properties travel as longs, whatever their width.
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(sizesAndPixels.data()), int(sizesAndPixels.size()));
+    XFlush(display);
 }
 
 bool windowHasKeyboard() {

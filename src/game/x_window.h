@@ -41,6 +41,11 @@ int warpPointer(int x, int y);
 void confinePointer();
 void releasePointer();
 
+// Gives the window its icon, in the form of the window manager's property:
+// for each size, its width, its height and its pixels as 0xAARRGGBB, row by
+// row from the top.
+void setWindowIcon(const std::vector<unsigned long>& sizesAndPixels);
+
 // The game's key codes (input.h) of the keys held down now, wherever they
 // were pressed: a key pressed while another window had the keyboard is
 // among them.

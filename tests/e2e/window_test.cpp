@@ -1,13 +1,17 @@
-// The window from outside: its title and fixed size, and the two ways out of
-// the game (closing the window, "End"), neither of which saves the world.
+// The window from outside: its title, icon and fixed size, and the two ways
+// out of the game (closing the window, "End"), neither of which saves the world.
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "support/image_magick.h"
 
-#include <X11/Xlib.h> // after gtest: its macros clash with gtest's names
+#include <X11/Xatom.h> // after gtest: Xlib's macros clash with gtest's names
+#include <X11/Xlib.h>
 
 namespace e2e {
 namespace {
@@ -69,6 +73,56 @@ TEST_F(WindowJourney, TitledFixedSizeAndClosingItSavesNothing) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
     EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
+}
+
+// The window's _NET_WM_ICON property: for each icon, its width, height and
+// pixels (0xAARRGGBB). Empty when there is none.
+std::vector<unsigned long> iconProperty(Display* x, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> words;
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32) // format 32 arrives as longs, each 32 bits
+            words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return words;
+}
+
+// Task bars and window lists show the window's own icon: the one that the
+// desktop entry names, pixel for pixel at each size the window offers.
+TEST_F(WindowJourney, TheWindowCarriesTheDesktopIcon) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const std::vector<unsigned long> words = iconProperty(display->x(), window);
+    ASSERT_FALSE(words.empty()) << "the window has no icon";
+    std::vector<int> sizes;
+    for (std::size_t at = 0; at + 2 <= words.size();) {
+        const unsigned long width = words[at], height = words[at + 1];
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 2 + width * height, words.size()) << "the property ends inside an icon";
+        const int size = int(width);
+        sizes.push_back(size);
+        const std::string png = std::string(CUBESHORE_SOURCE_DIR) + "/packaging/icons/cubeshore-" +
+                                std::to_string(size) + ".png";
+        const std::vector<std::uint8_t> rgba = imageMagickPixels({png}).front();
+        ASSERT_EQ(rgba.size(), std::size_t(size) * std::size_t(size) * 4) << png;
+        int differing = 0;
+        for (std::size_t i = 0; i < std::size_t(size) * std::size_t(size); ++i) {
+            const unsigned long pixel = words[at + 2 + i] & 0xffffffffu; // Xlib widens them as signed
+            const std::uint8_t* p = &rgba[i * 4];
+            const unsigned long expected = p[3] == 0 ? 0ul
+                                                     : (unsigned long)p[3] << 24 | (unsigned long)p[0] << 16 |
+                                                           (unsigned long)p[1] << 8 | p[2];
+            differing += pixel == expected ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0) << "of the window's icon at " << size << " x " << size << " and " << png;
+        at += 2 + width * height;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
 }
 
 TEST_F(WindowJourney, EndButtonExitsAtOnceWithoutSaving) {

@@ -40,13 +40,17 @@ void joinEdges(Occluder& occluder, int plane, const std::function<CellLook(int, 
             face[v] = outward[e][1] > 0 ? v1 : outward[e][1] < 0 ? v0 : v0 + k;
             int beyond[3] = {face[0], face[1], face[2]};
             beyond[u] += outward[e][0], beyond[v] += outward[e][1];
-            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]};
+            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]}, above[3] = {face[0], face[1], face[2]};
             aboveBeyond[axis] += up;
+            above[axis] += up;
+            const CellLook here = look(face[0], face[1], face[2]), over = look(above[0], above[1], above[2]);
             const CellLook next = look(beyond[0], beyond[1], beyond[2]);
             const CellLook nextUp = look(aboveBeyond[0], aboveBeyond[1], aboveBeyond[2]);
-            // The cell above this face is open (the face is drawn), so a
-            // drawn block above the next cell shows its face rising from the edge.
-            const bool flat = next.drawn && !nextUp.opaque, away = !next.opaque, rising = nextUp.drawn;
+            // Only faces drawn for every eye in the open count: the next
+            // cell's face in this plane, this cell's face round the edge, and
+            // the face rising from the edge, of the block above the next cell.
+            auto drawn = [](const CellLook& a, const CellLook& b) { return faceShown(a, b) == FaceShown::Always; };
+            const bool flat = drawn(next, nextUp), away = drawn(here, next), rising = drawn(nextUp, over);
             if (!flat)
                 joins &= std::uint8_t(~JoinedAlways);
             if (!flat && !away)

@@ -50,6 +50,9 @@ void World::display(unsigned atlas) {
     const bool open = perspective && !blocksNear(eye, nearReach);
     const bool backFaces = !(open && cullBackFaces);
     const bool hideOccluded = open && cullOccluded;
+    // Faces between two different see-through blocks lie behind the faces
+    // those blocks show toward everything else, wherever the eye is in the open.
+    const bool insides = !hideOccluded;
     if (open && cullUnseenChunks) {
         ChunkLinks links;
         for (const auto& plane : chunks)
@@ -78,11 +81,22 @@ void World::display(unsigned atlas) {
     if (perspective)
         sortNearestFirst(eye, seen);
     std::bitset<chunkCount> counted;
-    for (int pass = 0; pass < (backFaces ? 2 : 1); ++pass)
+    const auto drawGroup = [&](const ChunkCoords& c, int g) {
+        chunkAt(c).displayGroup(g);
+        if (!counted[chunkNumber(c.x, c.y, c.z)]) {
+            counted.set(chunkNumber(c.x, c.y, c.z));
+            drawn.chunks.push_back(c);
+        }
+        drawn.faces += chunkAt(c).groups[g].quads;
+    };
+    const int passes = backFaces ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass)
         for (const ChunkCoords& c : seen) {
             const Chunk& chunk = chunkAt(c);
             if (chunk.quadCount == 0)
                 continue;
+            if (insides && pass == passes - 1 && chunk.groups[insideGroup].quads > 0)
+                drawGroup(c, insideGroup);
             int parts[partsPerChunk];
             partsNearestFirst(chunk, perspective ? &eye : nullptr, parts);
             for (int part : parts) {
@@ -106,15 +120,10 @@ void World::display(unsigned atlas) {
                             continue;
                         if (hideOccluded && occlusion.hides(group.bounds))
                             continue;
-                        chunk.displayGroup(groupOf(part, s, layer));
+                        drawGroup(c, groupOf(part, s, layer));
                         if (hideOccluded && pass == 0)
                             for (const Occluder& occluder : group.occluders)
                                 occlusion.add(occluder);
-                        if (!counted[chunkNumber(c.x, c.y, c.z)]) {
-                            counted.set(chunkNumber(c.x, c.y, c.z));
-                            drawn.chunks.push_back(c);
-                        }
-                        drawn.faces += group.quads;
                     }
             }
         }

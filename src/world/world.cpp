@@ -39,6 +39,7 @@ void World::display(unsigned atlas) {
                 else if (chunk->occludersStale)
                     chunk->refreshOccluders(*this);
     drawn.chunks.clear();
+    drawn.groups.clear();
     drawn.faces = 0;
     float clip[16];
     currentClipMatrix(clip);
@@ -87,6 +88,7 @@ void World::display(unsigned atlas) {
             counted.set(chunkNumber(c.x, c.y, c.z));
             drawn.chunks.push_back(c);
         }
+        drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
     };
     const int passes = backFaces ? 2 : 1;

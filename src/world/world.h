@@ -30,9 +30,15 @@ struct World {
     // Whether drawing leaves out groups of faces that lie behind the faces
     // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
-    // What the last display() called: the chunks in drawing order and their faces.
+    // What the last display() called: the chunks and the groups of faces in
+    // drawing order, and how many faces.
     struct Drawn {
         std::vector<ChunkCoords> chunks;
+        struct Group {
+            ChunkCoords chunk;
+            int group;
+        };
+        std::vector<Group> groups;
         int faces = 0;
     } drawn;
 

@@ -46,14 +46,18 @@ void World::display(unsigned atlas) {
     const Frustum view = Frustum::fromClipMatrix(clip);
     Vector eye;
     const bool perspective = view.apex(eye);
-    // Inside or against a block, lines of sight start among blocks and can
-    // pass through them to the backs of faces: then everything in view is drawn.
-    const bool open = perspective && !blocksNear(eye, nearReach);
-    const bool backFaces = !(open && cullBackFaces);
+    // Inside or against an opaque block, lines of sight start among blocks
+    // and can pass through them to the backs of faces: then everything in
+    // view is drawn. Among see-through blocks alone (swimming), nothing the
+    // eye looks through blocks sight, and a face drawn still hides what lies
+    // behind it, but the see-through blocks' faces show their backs.
+    const Nearby near = perspective ? blocksAround(eye, nearReach) : Nearby{true, true};
+    const bool open = !near.opaque;
+    const bool backFaces = !(open && !near.seeThrough && cullBackFaces);
     const bool hideOccluded = open && cullOccluded;
     // Faces between two different see-through blocks lie behind the faces
-    // those blocks show toward everything else, wherever the eye is in the open.
-    const bool insides = !hideOccluded;
+    // those blocks show toward everything else, for every eye outside them.
+    const bool insides = !(hideOccluded && !near.seeThrough);
     if (open && cullUnseenChunks) {
         ChunkLinks links;
         for (const auto& plane : chunks)
@@ -131,21 +135,22 @@ void World::display(unsigned atlas) {
         }
 }
 
-bool World::blocksNear(const Vector& p, float reach) const {
+World::Nearby World::blocksAround(const Vector& p, float reach) const {
     // Cells outside the world are air, so far-off points need no loop.
     auto cellAlong = [](float v) { return int(std::floor(std::fmax(-1.0f, std::fmin(float(worldSize), v)))); };
     const Box around = Box(p, p).grown(reach);
     const int x0 = cellAlong(around.min.x), x1 = cellAlong(around.max.x);
     const int y0 = cellAlong(around.min.y), y1 = cellAlong(around.max.y);
     const int z0 = cellAlong(around.min.z), z1 = cellAlong(around.max.z);
+    Nearby near;
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
             for (int z = z0; z <= z1; ++z) {
                 const Block& block = registry.get(getBlock(x, y, z));
-                if (block.visible || block.opaque)
-                    return true;
+                near.opaque = near.opaque || block.opaque;
+                near.seeThrough = near.seeThrough || (block.visible && !block.opaque);
             }
-    return false;
+    return near;
 }
 
 int World::rebuildDirtyChunks(unsigned atlas, int limit) {

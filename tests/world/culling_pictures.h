@@ -175,11 +175,15 @@ protected:
         return picture;
     }
 
+    // What the culling finds to leave out: nothing with the eye in or
+    // against an opaque block; among see-through blocks alone, all but the
+    // faces turned away; in the open, some of each kind.
+    enum class Culls { Nothing, AllButTurnedAway, All };
     struct View {
         const char* where;
         Vector eye;
         float pitch, yaw;
-        bool leavesOut; // the culling applies (the eye is in the open) and finds something to leave out
+        Culls culls;
     };
 
     // Draws the view with each part of the culling alone, all of it and none
@@ -211,13 +215,18 @@ protected:
         EXPECT_LT(expectOnlyTiesAtBlockEdges(culled, whole), windowWidth * windowHeight / 2000);
 
         EXPECT_GT(whole.faces, 0);
-        if (v.leavesOut) {
-            EXPECT_LE(reached.faces, whole.faces);
-            EXPECT_LE(unhidden.faces, whole.faces);
-            EXPECT_LT(facing.faces, whole.faces);
-            EXPECT_LE(culled.faces, std::min({reached.faces, unhidden.faces, facing.faces}));
-        } else
+        if (v.culls == Culls::Nothing) {
             EXPECT_EQ(culled.faces, whole.faces);
+            return;
+        }
+        EXPECT_LE(reached.faces, whole.faces);
+        EXPECT_LE(unhidden.faces, whole.faces);
+        EXPECT_LT(culled.faces, whole.faces);
+        EXPECT_LE(culled.faces, std::min({reached.faces, unhidden.faces, facing.faces}));
+        if (v.culls == Culls::All)
+            EXPECT_LT(facing.faces, whole.faces);
+        else
+            EXPECT_EQ(facing.faces, whole.faces);
     }
 
     inline static BlockRegistry* registry = nullptr;

@@ -87,14 +87,14 @@ TEST_F(Culling, ALakeOfAGeneratedWorldLooksTheSameWithAndWithoutIt) {
     const float backToLake = yawToward(sx, sz, lx, lz);
 
     const View views[] = {
-        {"above the lake", {lx, surface + 12, lz}, -0.9f, 0.5f, true},
-        {"above the lava in the lake, down", {lx + 3, surface + 8, lz}, straightDown, 0.2f, true},
-        {"on the shore, across the lake", {sx, shoreFeet + 1.5f, sz}, -0.25f, backToLake, true},
-        {"just above the surface, across it", {lx, surface + 0.3f, lz}, -0.05f, 1.2f, true},
-        {"the eye exactly at the surface", {lx, surface, lz}, 0, 2.0f, false},
-        {"swimming in it", {lx, surface - 0.5f, lz}, -0.2f, 1.0f, false},
-        {"under the surface, looking up", {lx, surface - 2.2f, lz}, 1.2f, -0.7f, false},
-        {"swimming beside the lava", {lx + 1, surface - 0.6f, lz}, -0.3f, 1.5707963f, false},
+        {"above the lake", {lx, surface + 12, lz}, -0.9f, 0.5f, Culls::All},
+        {"above the lava in the lake, down", {lx + 3, surface + 8, lz}, straightDown, 0.2f, Culls::All},
+        {"on the shore, across the lake", {sx, shoreFeet + 1.5f, sz}, -0.25f, backToLake, Culls::All},
+        {"just above the surface, across it", {lx, surface + 0.3f, lz}, -0.05f, 1.2f, Culls::All},
+        {"the eye exactly at the surface", {lx, surface, lz}, 0, 2.0f, Culls::AllButTurnedAway},
+        {"swimming in it", {lx, surface - 0.5f, lz}, -0.2f, 1.0f, Culls::AllButTurnedAway},
+        {"under the surface, looking up", {lx, surface - 2.2f, lz}, 1.2f, -0.7f, Culls::AllButTurnedAway},
+        {"swimming beside the lava", {lx + 1, surface - 0.6f, lz}, -0.3f, 1.5707963f, Culls::AllButTurnedAway},
     };
     for (const View& v : views)
         expectSamePicture(world, v, windowWidth * windowHeight / 2000);

@@ -282,6 +282,16 @@ void OcclusionPicture::add(const Occluder& o) {
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
             Square& square = squares[std::size_t(row) * columns + col];
+            // The furthest it lies anywhere over those pixels.
+            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            if (!(leastInverseW > 0))
+                continue;
+            const float depth = 1 / leastInverseW;
+            // A square closed nearer than that takes nothing from it (most
+            // squares, the nearest faces being drawn first).
+            if (square.covered == everyPixel && !(depth < square.depth))
+                continue;
             std::uint32_t covers = 0;
             if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) {
                 covers = everyPixel;
@@ -301,12 +311,6 @@ void OcclusionPicture::add(const Occluder& o) {
                     covers &= in;
                 }
             }
-            // The furthest it lies anywhere over those pixels.
-            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
-            if (!(leastInverseW > 0))
-                continue;
-            const float depth = 1 / leastInverseW;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = square.covered == everyPixel ? std::min(square.depth, depth) : depth;

@@ -179,8 +179,9 @@ void OcclusionPicture::add(const Occluder& o) {
     const float hi[3] = {o.area.max.x, o.area.max.y, o.area.max.z};
     const float eyeAt[3] = {eye.x, eye.y, eye.z};
     const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
-    if (plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]))
-        return; // seen from behind
+    // Seen from behind (drawn only for an eye among see-through blocks), a
+    // face covers what it covers, but the faces round its edges are no help.
+    const bool fromBehind = plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]);
     // The rectangle's corners, cut where it comes closer to the eye than
     // nearestDepth: the part beyond still covers what lies behind it.
     Vector rectangle[4];
@@ -203,7 +204,7 @@ void OcclusionPicture::add(const Occluder& o) {
         const float at = high ? hi[across] : lo[across];
         const bool eyeBeyond = high ? eyeAt[across] > at : eyeAt[across] < at;
         const bool eyeWithin = high ? eyeAt[across] < at : eyeAt[across] > at;
-        const std::uint8_t joins = o.edges[e];
+        const std::uint8_t joins = fromBehind ? 0 : o.edges[e];
         joined[e] = (joins & JoinedAlways) || (eyeBeyond && (joins & JoinedSeenFromBeyond)) ||
                     (eyeWithin && (joins & JoinedSeenFromWithin));
     }

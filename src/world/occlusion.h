@@ -75,7 +75,8 @@ public:
     // viewport of the given size.
     void begin(const Vector& eye, const float clip[16], int viewportWidth, int viewportHeight);
     // Records an occluder whose faces have just been drawn. One seen from
-    // behind, or reaching too close to the eye, is left out.
+    // behind covers what it covers, its edges joining nothing; one reaching
+    // too close to the eye is cut there.
     void add(const Occluder& occluder);
     // Whether nothing inside `box` can show: it is off the screen, or lies
     // beyond the recorded occluders at every pixel it may cover. A box

@@ -54,6 +54,10 @@ void World::display(unsigned atlas) {
     const Nearby near = perspective ? blocksAround(eye, nearReach) : Nearby{true, true};
     const bool open = !near.opaque;
     const bool backFaces = !(open && !near.seeThrough && cullBackFaces);
+    // Among see-through blocks the faces turned away come in the same pass
+    // as the others, nearest first, so that the surface seen from below
+    // hides what lies beyond it.
+    const bool anyFacing = open && near.seeThrough;
     const bool hideOccluded = open && cullOccluded;
     // Faces between two different see-through blocks lie behind the faces
     // those blocks show toward everything else, for every eye outside them.
@@ -95,7 +99,7 @@ void World::display(unsigned atlas) {
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
     };
-    const int passes = backFaces ? 2 : 1;
+    const int passes = backFaces && !anyFacing ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
         for (const ChunkCoords& c : seen) {
             const Chunk& chunk = chunkAt(c);
@@ -122,7 +126,7 @@ void World::display(unsigned atlas) {
                         const Vector& back = plus ? group.bounds.min : group.bounds.max;
                         const float plane = s == PosX || s == NegX ? back.x : s == PosY || s == NegY ? back.y : back.z;
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
-                        if (front != (pass == 0))
+                        if (!anyFacing && front != (pass == 0))
                             continue;
                         if (hideOccluded && occlusion.hides(group.bounds))
                             continue;

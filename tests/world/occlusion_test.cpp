@@ -151,10 +151,11 @@ TEST(OcclusionPicture, HidesOnlyWhatLiesWhollyBehindWhatWasDrawn) {
     for (const auto& c : cases)
         EXPECT_EQ(picture.hides(c.box), c.hidden) << c.what;
 
-    // A wall seen from behind hides nothing: the eye sees into the block.
+    // A wall seen from behind (the surface of water seen from under it) is
+    // drawn all the same and hides what lies behind it.
     OcclusionPicture backwards = pictureFromOrigin();
     backwards.add(wall(-2, 2, -2, 2, -10, NegZ));
-    EXPECT_FALSE(backwards.hides(cases[0].box));
+    EXPECT_TRUE(backwards.hides(cases[0].box));
 }
 
 TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoin) {
@@ -162,16 +163,18 @@ TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoi
     // half reaches the pixel centre by the margin an edge keeps.
     const float seam = 0.0096225f;
     const Box behindSeam(Vector(seam - 0.05f, -1, -30), Vector(seam + 0.05f, 1, -20));
-    for (bool joined : {false, true}) {
-        SCOPED_TRACE(joined ? "joined" : "not joined");
-        Occluder left = wall(-2, seam, -2, 2, -10), right = wall(seam, 2, -2, 2, -10);
-        // For faces looking toward +z, u is x: edge 1 is the high x edge, edge 3 the low.
-        left.edges[1] = right.edges[3] = joined ? JoinedAlways : 0;
-        OcclusionPicture picture = pictureFromOrigin();
-        picture.add(left);
-        picture.add(right);
-        EXPECT_EQ(picture.hides(behindSeam), joined);
-    }
+    // Seen from behind, the faces round an edge are no help: edges never join.
+    for (const Side facing : {PosZ, NegZ})
+        for (bool joined : {false, true}) {
+            SCOPED_TRACE(std::string(joined ? "joined" : "not joined") + (facing == NegZ ? ", from behind" : ""));
+            Occluder left = wall(-2, seam, -2, 2, -10, facing), right = wall(seam, 2, -2, 2, -10, facing);
+            // For faces looking along z, u is x: edge 1 is the high x edge, edge 3 the low.
+            left.edges[1] = right.edges[3] = joined ? JoinedAlways : 0;
+            OcclusionPicture picture = pictureFromOrigin();
+            picture.add(left);
+            picture.add(right);
+            EXPECT_EQ(picture.hides(behindSeam), joined && facing == PosZ);
+        }
 }
 
 TEST(OcclusionPicture, AFloorReachingBehindTheEyeStillHidesWhatLiesUnderIt) {

@@ -2,9 +2,13 @@
 // e.g. xvfb-run): the cost of a frame beside the cost of drawing the world
 // alone, the frame after a block edit, start-up times and peak memory; with
 // the dense world, its frames at several views beside the flat world's and
-// beside its own with the culling off, and the cost of the visibility search.
+// beside its own with the culling off, and the cost of the visibility search;
+// with generated worlds, their frames turning through a full circle at
+// several views beside the flat world's.
 //
-//   cubeshore_frame_bench [--world=flat|terrain] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated] [Google Benchmark flags]
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,12 +19,14 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "landscape.h"
 #include "recovery/kept_cells.h"
 #include "recovery/writer.h"
 #include "terrain_fixture.h"
@@ -300,6 +306,186 @@ void registerDenseAgainstFlat(World& flat) {
     }
 }
 
+// --- Generated worlds against the flat one -------------------------------
+//
+// With --world=generated the map tool's landscapes of several seeds are made
+// in memory from the game's registry and drawn beside the flat world from the
+// same places, each view turning through a full circle: one frame at each of
+// `headings` headings in turn. The figures to compare are the medians of
+// the frames' CPU and wall times over the turn.
+
+const std::uint64_t generatedSeeds[] = {20261214, 7, 31337};
+constexpr int headings = 36;
+
+World* generatedWorld(std::uint64_t seed, const BlockRegistry& registry) {
+    auto* made = new World(registry); // kept to the end, as the game's own world is
+    const landscape::Cells cells = landscape::generate(seed);
+    for (int x = 0; x < worldSize; ++x)
+        for (int y = 0; y < worldSize; ++y)
+            for (int z = 0; z < worldSize; ++z)
+                made->setBlock(x, y, z, cells.at(x, y, z));
+    return made;
+}
+
+// What the faces of a world are, by the block they belong to and the way they look.
+enum FaceKind { Ground, Hillside, Tree, Liquid, kindCount };
+const char* const kindNames[kindCount] = {"ground", "hillsides", "trees", "water"};
+using KindsOfGroups = std::vector<std::array<std::array<int, kindCount>, groupCount>>; // by chunkNumber
+
+KindsOfGroups kindsOfGroups(const World& w) {
+    KindsOfGroups kinds(chunkCount);
+    std::vector<Quad> quads;
+    for (int cx = 0; cx < chunksPerAxis; ++cx)
+        for (int cy = 0; cy < chunksPerAxis; ++cy)
+            for (int cz = 0; cz < chunksPerAxis; ++cz) {
+                const Chunk& chunk = w.chunkAt(cx, cy, cz);
+                auto& counts = kinds[std::size_t(chunkNumber(cx, cy, cz))];
+                counts = {};
+                quads.clear();
+                chunk.buildQuads(w, quads);
+                for (const Quad& q : quads) {
+                    // The face's cell: its lowest corner, one back along a positive facing.
+                    float low[3] = {q.corners[0].x, q.corners[0].y, q.corners[0].z};
+                    for (const QuadVertex& v : q.corners)
+                        low[0] = std::min(low[0], v.x), low[1] = std::min(low[1], v.y), low[2] = std::min(low[2], v.z);
+                    int cell[3] = {int(low[0]), int(low[1]), int(low[2])};
+                    if (q.facing == PosX || q.facing == PosY || q.facing == PosZ)
+                        cell[q.facing == PosX ? 0 : q.facing == PosY ? 1 : 2] -= 1;
+                    const Block& block = w.registry.get(w.getBlock(cell[0], cell[1], cell[2]));
+                    const FaceKind kind = !block.opaque                                   ? Liquid
+                                          : block.name == "Leaf" || block.name == "Oak Log" ? Tree
+                                          : q.facing == PosY                                ? Ground
+                                                                                            : Hillside;
+                    ++counts[std::size_t(chunk.groupOfQuad(q))][kind];
+                }
+            }
+    return kinds;
+}
+
+// The highest column of bare ground (no tree on it counts).
+Vector hilltopEye(const World& w) {
+    int best = -1;
+    Vector eye;
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z) {
+            int y = worldSize - 1;
+            while (y > 0 && !w.registry.get(w.getBlock(x, y, z)).opaque)
+                --y;
+            const std::string& name = w.registry.get(w.getBlock(x, y, z)).name;
+            if (name != "Leaf" && name != "Oak Log" && y > best) {
+                best = y;
+                eye = {float(x) + 0.5f, float(y) + 2.5f, float(z) + 0.5f};
+            }
+        }
+    return eye;
+}
+
+// Half a block under the surface of the water nearest the spawn point,
+// where it is at least two deep; nothing when the world has no such water.
+bool swimmingEye(const World& w, Vector& eye) {
+    const int water = 23, top = landscape::seaLevel;
+    for (int d = 0; d < worldSize; ++d)
+        for (int x = std::max(0, 64 - d); x <= std::min(worldSize - 1, 64 + d); ++x)
+            for (int z = std::max(0, 64 - d); z <= std::min(worldSize - 1, 64 + d); ++z)
+                if (w.getBlock(x, top, z) == water && w.getBlock(x, top - 1, z) == water) {
+                    eye = {float(x) + 0.5f, float(top) + 0.5f, float(z) + 0.5f};
+                    return true;
+                }
+    return false;
+}
+
+// CPU time so far of the game's thread alone, or of the whole process (with
+// llvmpipe's rasterising threads), in milliseconds.
+double cpuMilliseconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// One frame at each heading in turn, starting from the view's own.
+void registerTurn(const std::string& name, World* drawn, const View& from, const KindsOfGroups* kinds) {
+    benchmark::RegisterBenchmark(name.c_str(), [drawn, from, kinds](benchmark::State& state) {
+        World* const game = world;
+        world = drawn;
+        auto face = [&](int k) {
+            View v = from;
+            v.angle.yaw += 6.2831853f * float(k) / headings;
+            place(v);
+        };
+        // Untimed: the faces in view (culling off) and those drawn, by kind, over one turn.
+        double inView = 0, drawnFaces = 0, byKind[kindCount] = {};
+        for (int k = 0; k < headings; ++k) {
+            face(k);
+            setCulling(false);
+            display(); // also builds the lists of a world drawn for the first time
+            finishFrame();
+            inView += world->drawn.faces;
+            setCulling(true);
+            display();
+            finishFrame();
+            drawnFaces += world->drawn.faces;
+            if (kinds)
+                for (const World::Drawn::Group& g : world->drawn.groups)
+                    for (int kind = 0; kind < kindCount; ++kind)
+                        byKind[kind] +=
+                            (*kinds)[std::size_t(chunkNumber(g.chunk.x, g.chunk.y, g.chunk.z))][std::size_t(g.group)][kind];
+        }
+        std::vector<double> thread, process, wall;
+        int k = 0;
+        for (auto _ : state) {
+            face(k++ % headings);
+            const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+            const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            const Clock::time_point wallStart = Clock::now();
+            display();
+            finishFrame();
+            wall.push_back(millisecondsSince(wallStart));
+            process.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart);
+            thread.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        }
+        state.counters["median_process_cpu_ms"] = median(process);
+        state.counters["median_thread_cpu_ms"] = median(thread);
+        state.counters["median_wall_ms"] = median(wall);
+        state.counters["faces_in_view"] = inView / headings;
+        state.counters["faces_drawn"] = drawnFaces / headings;
+        if (kinds)
+            for (int kind = 0; kind < kindCount; ++kind)
+                state.counters[std::string("drawn_") + kindNames[kind]] = byKind[kind] / headings;
+        world = game;
+    })->Unit(benchmark::kMillisecond)->Iterations(headings * 4);
+}
+
+void registerGeneratedAgainstFlat(World& flat) {
+    for (const std::uint64_t seed : generatedSeeds) {
+        World* const generated = generatedWorld(seed, world->registry);
+        generated->display(terrainAtlasID); // its lists, before the kinds of their faces are counted
+        const auto* kinds = new KindsOfGroups(kindsOfGroups(*generated));
+        const Vector spawn{float(landscape::spawnX) + 0.5f, float(landscape::spawnGround) + 2.5f,
+                           float(landscape::spawnZ) + 0.5f};
+        const Vector hilltop = hilltopEye(*generated);
+        std::vector<View> views = {
+            {"spawn", spawn, Angle(0, 0)},
+            {"down", spawn, Angle(-0.8f, 0)},
+            {"hilltop", hilltop, Angle(-0.15f, std::atan2(64.0f - hilltop.x, -(64.0f - hilltop.z)))},
+        };
+        Vector swimming;
+        if (swimmingEye(*generated, swimming))
+            views.push_back({"swimming", swimming, Angle(-0.1f, 0)});
+        for (const View& view : views) {
+            View onFlatGround = view;
+            onFlatGround.eye.y = 2.5f;
+            const std::string name = std::string("turn/") + view.name + "/";
+            registerTurn(name + "seed_" + std::to_string(seed), generated, view, kinds);
+            registerTurn(name + "flat_from_seed_" + std::to_string(seed), &flat, onFlatGround, nullptr);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +526,8 @@ int main(int argc, char** argv) {
     flat->generateFlatWorld();
     if (worldName == "terrain")
         registerDenseAgainstFlat(*flat);
+    if (worldName == "generated")
+        registerGeneratedAgainstFlat(*flat);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

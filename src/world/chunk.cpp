@@ -46,24 +46,30 @@ const UVRect& rectOf(const Skin& skin, FaceRect rect) {
 
 } // namespace
 
-bool Chunk::shouldRenderFace(const World& world, int x, int y, int z) {
-    return !world.registry.get(world.getBlock(x, y, z)).opaque;
+CellLook Chunk::lookOf(const World& world, int x, int y, int z) {
+    const int id = world.getBlock(x, y, z);
+    const Block& block = world.registry.get(id);
+    return {block.visible, block.opaque, id};
 }
 
 void Chunk::buildQuads(const World& world, std::vector<Quad>& quads) const {
     for (int ly = 0; ly < chunkSize; ++ly)
         for (int lx = 0; lx < chunkSize; ++lx)
             for (int lz = 0; lz < chunkSize; ++lz) {
-                const Block& block = world.registry.get(blocks[cellIndex(lx, ly, lz)]);
+                const int id = blocks[cellIndex(lx, ly, lz)];
+                const Block& block = world.registry.get(id);
                 if (!block.visible)
                     continue;
+                const CellLook cell{block.visible, block.opaque, id};
                 const int x = chunkX * chunkSize + lx, y = chunkY * chunkSize + ly, z = chunkZ * chunkSize + lz;
                 for (const Face& face : faces) {
-                    if (!shouldRenderFace(world, x + face.nx, y + face.ny, z + face.nz))
+                    const FaceShown shown = faceShown(cell, lookOf(world, x + face.nx, y + face.ny, z + face.nz));
+                    if (shown == FaceShown::Never)
                         continue;
                     const UVRect& r = rectOf(block.skin, face.rect);
                     Quad quad;
                     quad.facing = face.side;
+                    quad.fromInside = shown == FaceShown::FromInside;
                     for (int i = 0; i < 4; ++i) {
                         const FaceVertex& fv = face.vertices[i];
                         const bool uMax = fv.uv == MaxMax || fv.uv == MaxMin;
@@ -98,7 +104,9 @@ std::array<int, 3> cellOf(const Quad& quad) {
 
 } // namespace
 
-int Chunk::groupOfQuad(const Quad& quad) const { return groupOfCell(quad.facing, cellOf(quad)); }
+int Chunk::groupOfQuad(const Quad& quad) const {
+    return quad.fromInside ? insideGroup : groupOfCell(quad.facing, cellOf(quad));
+}
 
 int Chunk::groupOfCell(Side facing, const std::array<int, 3>& cell) const {
     const int origin[3] = {chunkX * chunkSize, chunkY * chunkSize, chunkZ * chunkSize};
@@ -117,7 +125,7 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
         g = FaceGroup();
     for (const Quad& quad : quads) {
         const std::array<int, 3> cell = cellOf(quad);
-        const int g = groupOfCell(quad.facing, cell);
+        const int g = groupOfQuad(quad);
         if (groups[g].quads++ == 0)
             low[g] = high[g] = cell;
         for (int a = 0; a < 3; ++a)
@@ -131,15 +139,20 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
     for (int i = 0; i < span; ++i)
         for (int j = 0; j < span; ++j)
             for (int k = 0; k < span; ++k) {
-                const Block& block = world.registry.get(world.getBlock(origin[0] + i, origin[1] + j, origin[2] + k));
-                looks[std::size_t((i * span + j) * span + k)] = {block.visible, block.opaque};
+                looks[std::size_t((i * span + j) * span + k)] = lookOf(world, origin[0] + i, origin[1] + j, origin[2] + k);
             }
     auto look = [&](int x, int y, int z) {
         return looks[std::size_t(((x - origin[0]) * span + (y - origin[1])) * span + (z - origin[2]))];
     };
     for (FaceGroup& p : parts)
         p = FaceGroup();
-    for (int g = 0; g < groupCount; ++g) {
+    // Drawn only when nothing is hidden: bounds for the count's sake, no occluders.
+    if (groups[insideGroup].quads > 0) {
+        const auto& lo = low[insideGroup];
+        const auto& hi = high[insideGroup];
+        groups[insideGroup].bounds = Box(Box::cell(lo[0], lo[1], lo[2]).min, Box::cell(hi[0], hi[1], hi[2]).max);
+    }
+    for (int g = 0; g < sortedGroupCount; ++g) {
         FaceGroup& group = groups[g];
         if (group.quads == 0)
             continue;

@@ -19,7 +19,8 @@ struct QuadVertex {
 
 struct Quad {
     QuadVertex corners[4];
-    Side facing; // the direction the face looks in
+    Side facing;             // the direction the face looks in
+    bool fromInside = false; // see FaceShown::FromInside
 };
 
 // A chunk draws its faces in groups: those of one eighth of the chunk (a
@@ -32,9 +33,14 @@ constexpr int partSize = chunkSize / 2;
 constexpr int partsPerChunk = 8; // part p holds local cells with x / 8, y / 8, z / 8 = p >> 2, p >> 1 & 1, p & 1
 constexpr int layersPerPart = 2;
 constexpr int planesPerLayer = partSize / layersPerPart;
-constexpr int groupCount = partsPerChunk * sideCount * layersPerPart;
+constexpr int sortedGroupCount = partsPerChunk * sideCount * layersPerPart;
 // `layer`: which of the part's layers along the facing's axis holds the faces.
 constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * layersPerPart + layer; }
+// After the sorted groups, one for the faces between two different
+// see-through blocks (water against lava): only an eye among such blocks can
+// see them, so they are drawn only then, whichever way they look.
+constexpr int insideGroup = sortedGroupCount;
+constexpr int groupCount = sortedGroupCount + 1;
 
 struct FaceGroup {
     int quads = 0;
@@ -66,13 +72,12 @@ struct Chunk {
 
     void init(int x, int y, int z);
 
-    // Whether a face looking into world cell (x, y, z) is drawn: true unless
-    // that cell holds an opaque block.
-    static bool shouldRenderFace(const World& world, int x, int y, int z);
+    // What the mesh makes of world cell (x, y, z).
+    static CellLook lookOf(const World& world, int x, int y, int z);
 
-    // The textured quads of the chunk's visible faces, in drawing order:
-    // cells by y, x, z (z fastest), each cell's faces +y, -y, +z, -z, +x, -x.
-    // Pure: no GL. Appends to `quads`.
+    // The textured quads of the chunk's visible faces (those faceShown
+    // keeps), in drawing order: cells by y, x, z (z fastest), each cell's
+    // faces +y, -y, +z, -z, +x, -x. Pure: no GL. Appends to `quads`.
     void buildQuads(const World& world, std::vector<Quad>& quads) const;
 
     // Sorts the world's quads of this chunk (as buildQuads gives them) into

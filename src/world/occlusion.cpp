@@ -40,13 +40,17 @@ void joinEdges(Occluder& occluder, int plane, const std::function<CellLook(int, 
             face[v] = outward[e][1] > 0 ? v1 : outward[e][1] < 0 ? v0 : v0 + k;
             int beyond[3] = {face[0], face[1], face[2]};
             beyond[u] += outward[e][0], beyond[v] += outward[e][1];
-            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]};
+            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]}, above[3] = {face[0], face[1], face[2]};
             aboveBeyond[axis] += up;
+            above[axis] += up;
+            const CellLook here = look(face[0], face[1], face[2]), over = look(above[0], above[1], above[2]);
             const CellLook next = look(beyond[0], beyond[1], beyond[2]);
             const CellLook nextUp = look(aboveBeyond[0], aboveBeyond[1], aboveBeyond[2]);
-            // The cell above this face is open (the face is drawn), so a
-            // drawn block above the next cell shows its face rising from the edge.
-            const bool flat = next.drawn && !nextUp.opaque, away = !next.opaque, rising = nextUp.drawn;
+            // Only faces drawn for every eye in the open count: the next
+            // cell's face in this plane, this cell's face round the edge, and
+            // the face rising from the edge, of the block above the next cell.
+            auto drawn = [](const CellLook& a, const CellLook& b) { return faceShown(a, b) == FaceShown::Always; };
+            const bool flat = drawn(next, nextUp), away = drawn(here, next), rising = drawn(nextUp, over);
             if (!flat)
                 joins &= std::uint8_t(~JoinedAlways);
             if (!flat && !away)
@@ -175,8 +179,9 @@ void OcclusionPicture::add(const Occluder& o) {
     const float hi[3] = {o.area.max.x, o.area.max.y, o.area.max.z};
     const float eyeAt[3] = {eye.x, eye.y, eye.z};
     const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
-    if (plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]))
-        return; // seen from behind
+    // Seen from behind (drawn only for an eye among see-through blocks), a
+    // face covers what it covers, but the faces round its edges are no help.
+    const bool fromBehind = plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]);
     // The rectangle's corners, cut where it comes closer to the eye than
     // nearestDepth: the part beyond still covers what lies behind it.
     Vector rectangle[4];
@@ -199,7 +204,7 @@ void OcclusionPicture::add(const Occluder& o) {
         const float at = high ? hi[across] : lo[across];
         const bool eyeBeyond = high ? eyeAt[across] > at : eyeAt[across] < at;
         const bool eyeWithin = high ? eyeAt[across] < at : eyeAt[across] > at;
-        const std::uint8_t joins = o.edges[e];
+        const std::uint8_t joins = fromBehind ? 0 : o.edges[e];
         joined[e] = (joins & JoinedAlways) || (eyeBeyond && (joins & JoinedSeenFromBeyond)) ||
                     (eyeWithin && (joins & JoinedSeenFromWithin));
     }
@@ -278,6 +283,16 @@ void OcclusionPicture::add(const Occluder& o) {
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
             Square& square = squares[std::size_t(row) * columns + col];
+            // The furthest it lies anywhere over those pixels.
+            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            if (!(leastInverseW > 0))
+                continue;
+            const float depth = 1 / leastInverseW;
+            // A square closed nearer than that takes nothing from it (most
+            // squares, the nearest faces being drawn first).
+            if (square.covered == everyPixel && !(depth < square.depth))
+                continue;
             std::uint32_t covers = 0;
             if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) {
                 covers = everyPixel;
@@ -297,12 +312,6 @@ void OcclusionPicture::add(const Occluder& o) {
                     covers &= in;
                 }
             }
-            // The furthest it lies anywhere over those pixels.
-            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
-            if (!(leastInverseW > 0))
-                continue;
-            const float depth = 1 / leastInverseW;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = square.covered == everyPixel ? std::min(square.depth, depth) : depth;

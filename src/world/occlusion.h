@@ -36,11 +36,28 @@ struct Occluder {
 // the edge.
 enum EdgeJoin : std::uint8_t { JoinedAlways = 1, JoinedSeenFromBeyond = 2, JoinedSeenFromWithin = 4 };
 
-// What the mesh makes of a world cell: whether its block is drawn, and
-// whether it hides its neighbours' faces.
+// What the mesh makes of a world cell: whether its block is drawn, whether
+// it hides its neighbours' faces, and its block ID.
 struct CellLook {
     bool drawn, opaque;
+    int id;
 };
+
+// Which of a cell's faces the mesh holds, by what lies across the face.
+enum class FaceShown {
+    Never,      // the cell is not drawn, the neighbour hides the face, or both are one see-through type
+    Always,     // toward air, or an opaque block toward a see-through one
+    FromInside, // between two different see-through types (water against lava): only an eye among them sees it
+};
+// Between two cells of one see-through type (the inside of a pool) no face
+// is drawn: both faces would lie in one plane and fight over its pixels.
+constexpr FaceShown faceShown(const CellLook& cell, const CellLook& neighbour) {
+    if (!cell.drawn || neighbour.opaque)
+        return FaceShown::Never;
+    if (!cell.opaque && neighbour.drawn)
+        return cell.id == neighbour.id ? FaceShown::Never : FaceShown::FromInside;
+    return FaceShown::Always;
+}
 
 // The faces looking toward `facing` of the cells listed (each one drawn),
 // merged row by row into rectangles: a few large occluders instead of many
@@ -58,7 +75,8 @@ public:
     // viewport of the given size.
     void begin(const Vector& eye, const float clip[16], int viewportWidth, int viewportHeight);
     // Records an occluder whose faces have just been drawn. One seen from
-    // behind, or reaching too close to the eye, is left out.
+    // behind covers what it covers, its edges joining nothing; one reaching
+    // too close to the eye is cut there.
     void add(const Occluder& occluder);
     // Whether nothing inside `box` can show: it is off the screen, or lies
     // beyond the recorded occluders at every pixel it may cover. A box

@@ -39,17 +39,29 @@ void World::display(unsigned atlas) {
                 else if (chunk->occludersStale)
                     chunk->refreshOccluders(*this);
     drawn.chunks.clear();
+    drawn.groups.clear();
     drawn.faces = 0;
     float clip[16];
     currentClipMatrix(clip);
     const Frustum view = Frustum::fromClipMatrix(clip);
     Vector eye;
     const bool perspective = view.apex(eye);
-    // Inside or against a block, lines of sight start among blocks and can
-    // pass through them to the backs of faces: then everything in view is drawn.
-    const bool open = perspective && !blocksNear(eye, nearReach);
-    const bool backFaces = !(open && cullBackFaces);
+    // Inside or against an opaque block, lines of sight start among blocks
+    // and can pass through them to the backs of faces: then everything in
+    // view is drawn. Among see-through blocks alone (swimming), nothing the
+    // eye looks through blocks sight, and a face drawn still hides what lies
+    // behind it, but the see-through blocks' faces show their backs.
+    const Nearby near = perspective ? blocksAround(eye, nearReach) : Nearby{true, true};
+    const bool open = !near.opaque;
+    const bool backFaces = !(open && !near.seeThrough && cullBackFaces);
+    // Among see-through blocks the faces turned away come in the same pass
+    // as the others, nearest first, so that the surface seen from below
+    // hides what lies beyond it.
+    const bool anyFacing = open && near.seeThrough;
     const bool hideOccluded = open && cullOccluded;
+    // Faces between two different see-through blocks lie behind the faces
+    // those blocks show toward everything else, for every eye outside them.
+    const bool insides = !(hideOccluded && !near.seeThrough);
     if (open && cullUnseenChunks) {
         ChunkLinks links;
         for (const auto& plane : chunks)
@@ -78,11 +90,23 @@ void World::display(unsigned atlas) {
     if (perspective)
         sortNearestFirst(eye, seen);
     std::bitset<chunkCount> counted;
-    for (int pass = 0; pass < (backFaces ? 2 : 1); ++pass)
+    const auto drawGroup = [&](const ChunkCoords& c, int g) {
+        chunkAt(c).displayGroup(g);
+        if (!counted[chunkNumber(c.x, c.y, c.z)]) {
+            counted.set(chunkNumber(c.x, c.y, c.z));
+            drawn.chunks.push_back(c);
+        }
+        drawn.groups.push_back({c, g});
+        drawn.faces += chunkAt(c).groups[g].quads;
+    };
+    const int passes = backFaces && !anyFacing ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass)
         for (const ChunkCoords& c : seen) {
             const Chunk& chunk = chunkAt(c);
             if (chunk.quadCount == 0)
                 continue;
+            if (insides && pass == passes - 1 && chunk.groups[insideGroup].quads > 0)
+                drawGroup(c, insideGroup);
             int parts[partsPerChunk];
             partsNearestFirst(chunk, perspective ? &eye : nullptr, parts);
             for (int part : parts) {
@@ -102,39 +126,35 @@ void World::display(unsigned atlas) {
                         const Vector& back = plus ? group.bounds.min : group.bounds.max;
                         const float plane = s == PosX || s == NegX ? back.x : s == PosY || s == NegY ? back.y : back.z;
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
-                        if (front != (pass == 0))
+                        if (!anyFacing && front != (pass == 0))
                             continue;
                         if (hideOccluded && occlusion.hides(group.bounds))
                             continue;
-                        chunk.displayGroup(groupOf(part, s, layer));
+                        drawGroup(c, groupOf(part, s, layer));
                         if (hideOccluded && pass == 0)
                             for (const Occluder& occluder : group.occluders)
                                 occlusion.add(occluder);
-                        if (!counted[chunkNumber(c.x, c.y, c.z)]) {
-                            counted.set(chunkNumber(c.x, c.y, c.z));
-                            drawn.chunks.push_back(c);
-                        }
-                        drawn.faces += group.quads;
                     }
             }
         }
 }
 
-bool World::blocksNear(const Vector& p, float reach) const {
+World::Nearby World::blocksAround(const Vector& p, float reach) const {
     // Cells outside the world are air, so far-off points need no loop.
     auto cellAlong = [](float v) { return int(std::floor(std::fmax(-1.0f, std::fmin(float(worldSize), v)))); };
     const Box around = Box(p, p).grown(reach);
     const int x0 = cellAlong(around.min.x), x1 = cellAlong(around.max.x);
     const int y0 = cellAlong(around.min.y), y1 = cellAlong(around.max.y);
     const int z0 = cellAlong(around.min.z), z1 = cellAlong(around.max.z);
+    Nearby near;
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
             for (int z = z0; z <= z1; ++z) {
                 const Block& block = registry.get(getBlock(x, y, z));
-                if (block.visible || block.opaque)
-                    return true;
+                near.opaque = near.opaque || block.opaque;
+                near.seeThrough = near.seeThrough || (block.visible && !block.opaque);
             }
-    return false;
+    return near;
 }
 
 int World::rebuildDirtyChunks(unsigned atlas, int limit) {

@@ -30,9 +30,15 @@ struct World {
     // Whether drawing leaves out groups of faces that lie behind the faces
     // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
-    // What the last display() called: the chunks in drawing order and their faces.
+    // What the last display() called: the chunks and the groups of faces in
+    // drawing order, and how many faces.
     struct Drawn {
         std::vector<ChunkCoords> chunks;
+        struct Group {
+            ChunkCoords chunk;
+            int group;
+        };
+        std::vector<Group> groups;
         int faces = 0;
     } drawn;
 
@@ -57,11 +63,22 @@ struct World {
     // open: the chunks that a line of sight can reach, nearest first, and of
     // each only the groups of faces turned toward the eye and not hidden
     // behind faces drawn before them (each as its switch above says).
-    // Otherwise every chunk with faces in the view volume, whole.
+    // With the eye among see-through blocks only (swimming), the same but
+    // for the faces turned away, which are drawn too. Otherwise (the eye in
+    // or against an opaque block) every chunk with faces in the view volume,
+    // whole.
     void display(unsigned atlas);
-    // Whether a cell within `reach` of p (on each axis) holds a block that is
-    // drawn or blocks sight.
-    bool blocksNear(const Vector& p, float reach) const;
+    // What the cells within `reach` of p (on each axis) hold: a block that
+    // blocks sight, and a block that is drawn but does not (water, lava).
+    struct Nearby {
+        bool opaque = false, seeThrough = false;
+    };
+    Nearby blocksAround(const Vector& p, float reach) const;
+    // Whether a cell within `within` of p holds a block that is drawn or blocks sight.
+    bool blocksNear(const Vector& p, float within) const {
+        const Nearby near = blocksAround(p, within);
+        return near.opaque || near.seeThrough;
+    }
     bool hasDirtyChunks() const;
     // Rebuilds up to `limit` dirty chunks' lists ahead of time; returns how many.
     int rebuildDirtyChunks(unsigned atlas, int limit);

@@ -1,6 +1,6 @@
 // A world made by cubeshore-map, played in the real game: it loads, the player
 // lands at the spawn point, and a save gives back the same world with only
-// the player's change.
+// the player's change; a player who walks into a pool sees its floor.
 #include <string>
 #include <vector>
 
@@ -61,6 +61,53 @@ TEST_F(GeneratedWorldJourney, LoadsWalksAndSavesBackTheSameWorldButForTheBrokenB
         EXPECT_EQ(before.at(broken.x, y, broken.z), 0) << "not the top of its column at y = " << y;
     EXPECT_EQ(broken.x, 64) << "walked sideways";
     EXPECT_TRUE(broken.z >= 50 && broken.z <= 64) << "broke z = " << broken.z << ", not north of the start";
+}
+
+// The map file's byte for cell (x, y, z): pixel (x + 128 (y % 16), z + 128 (y / 16)).
+std::size_t cellByte(int x, int y, int z) {
+    return 1078 + std::size_t(y / 16 * worldSize + z) * 2048 + std::size_t(y % 16 * worldSize + x);
+}
+
+TEST_F(GeneratedWorldJourney, WalkingIntoAPoolShowsItsFloorWhenLookingDown) {
+    ASSERT_EQ(runProgram({CUBESHORE_MAP_BINARY, "generate", "--seed", readmeSeed, mapPath()}, ""), 0);
+    std::string map = readFile(mapPath());
+    ASSERT_EQ(map.size(), mapFileSize);
+    // North of the spawn point, past the clearing's edge: a pool of water
+    // four deep, level with the ground (y = 13), over a floor of magenta
+    // concrete, with stone walls and nothing above.
+    constexpr int air = 0, stone = 3, water = 23, magentaConcrete = 62, floorY = 9, ground = 13;
+    for (int x = 61; x <= 67; ++x)
+        for (int z = 56; z <= 62; ++z) {
+            const bool wall = x == 61 || x == 67 || z == 56 || z == 62;
+            map[cellByte(x, floorY, z)] = char(magentaConcrete);
+            for (int y = floorY + 1; y <= ground; ++y)
+                map[cellByte(x, y, z)] = char(wall ? stone : water);
+            for (int y = ground + 1; y < ground + 12; ++y)
+                map[cellByte(x, y, z)] = char(air);
+        }
+    ASSERT_TRUE(writeFile(mapPath(), map));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+    // The middle of the view, 1.5 blocks above the floor: the floor's colour.
+    const Rect middle{250, 200, 300, 200};
+    const auto magenta = [](const Rgb& c) { return c.r > 120 && c.b > 110 && c.g < 80; };
+    const auto floorShows = [&](const Picture& p) { return p.count(middle, magenta) > middle.width * middle.height / 2; };
+    // Walk north until in the pool (the far wall stops the walk): how far
+    // each hold goes depends on the frame rate of a busy machine.
+    Picture seen;
+    for (int hold = 0; hold < 8; ++hold) {
+        holdKey("w", 0.8);
+        seen = waitForStill("in the pool");
+        if (floorShows(seen))
+            break;
+    }
+    EXPECT_TRUE(floorShows(seen)) << seen.count(middle, magenta) << " pixels of the floor's colour in the middle";
+    keepForReadme(seen, "pool_floor.ppm");
 }
 
 } // namespace

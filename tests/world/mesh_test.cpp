@@ -110,25 +110,52 @@ TEST(ChunkMesh, NeighbourFacesAreHiddenAcrossChunkBorders) {
     EXPECT_EQ(countFaces(split, quadsOf(split, 2, 1, 2), 40, 31, 40, PosY), 0);
 }
 
-TEST(ChunkMesh, LiquidsShowTheFacesOfOpaqueNeighboursButNotTheirOwnTowardThem) {
-    for (const int liquid : {water, lava}) {
-        SCOPED_TRACE(liquid);
+TEST(ChunkMesh, FacesBetweenTwoCellsFollowWhatEachHolds) {
+    // Cell a and cell b = a + one step along `dir`; each alone otherwise.
+    // Water and lava show the faces of opaque neighbours but not their own
+    // toward them; two cells of one liquid make one body with no face inside;
+    // water against lava keeps both faces, for an eye among them only.
+    const struct {
+        const char* what;
+        int a, b;
+        int ax, ay, az;
+        Dir dir;
+        int aToward, bToward; // faces of a toward b, and of b toward a
+        bool fromInside;      // those faces are drawn only for an eye among see-through blocks
+    } cases[] = {
+        {"stone beside stone", stone, stone, 20, 5, 5, PosX, 0, 0, false},
+        {"stone beside water", stone, water, 20, 5, 5, PosX, 1, 0, false},
+        {"lava above stone", stone, lava, 20, 5, 5, PosY, 1, 0, false},
+        {"water beside water", water, water, 20, 5, 5, PosX, 0, 0, false},
+        {"water above water", water, water, 20, 5, 5, PosY, 0, 0, false},
+        {"lava beside lava", lava, lava, 20, 5, 5, PosZ, 0, 0, false},
+        {"water beside water across a chunk border", water, water, 15, 5, 5, PosX, 0, 0, false},
+        {"water above water across a chunk border", water, water, 40, 31, 40, PosY, 0, 0, false},
+        {"water beside lava", water, lava, 20, 5, 5, PosX, 1, 1, true},
+        {"lava above water", water, lava, 20, 5, 5, PosY, 1, 1, true},
+        {"water beside air", water, 0, 20, 5, 5, NegZ, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         World world{catalogueRegistry()};
-        world.setBlock(20, 5, 5, stone);
-        world.setBlock(21, 5, 5, liquid);
-        const std::vector<Quad> quads = quadsOf(world, 1, 0, 0);
-        EXPECT_EQ(quads.size(), 11u);
-        EXPECT_EQ(countFaces(world, quads, 20, 5, 5, PosX), 1); // the stone seen through the liquid
-        EXPECT_EQ(countFaces(world, quads, 21, 5, 5, NegX), 0); // the liquid against the stone
-
-        // Two liquid cells side by side both draw the faces between them.
-        World pool{catalogueRegistry()};
-        pool.setBlock(20, 5, 5, liquid);
-        pool.setBlock(20, 6, 5, liquid);
-        const std::vector<Quad> poolQuads = quadsOf(pool, 1, 0, 0);
-        EXPECT_EQ(poolQuads.size(), 12u);
-        // The top of the lower cell and the bottom of the upper one: the same square, twice.
-        EXPECT_EQ(countFaces(pool, poolQuads, 20, 5, 5, PosY), 2);
+        const int* n = normals[c.dir];
+        const int bx = c.ax + n[0], by = c.ay + n[1], bz = c.az + n[2];
+        world.setBlock(c.ax, c.ay, c.az, c.a);
+        world.setBlock(bx, by, bz, c.b);
+        std::vector<Quad> quads = quadsOfChunkHolding(world, c.ax, c.ay, c.az);
+        if (bx / chunkSize != c.ax / chunkSize || by / chunkSize != c.ay / chunkSize)
+            for (const Quad& q : quadsOfChunkHolding(world, bx, by, bz))
+                quads.push_back(q);
+        const Dir back = Dir(c.dir ^ 1);
+        EXPECT_EQ(countFaces(world, quads, c.ax, c.ay, c.az, c.dir), c.aToward);
+        EXPECT_EQ(countFaces(world, quads, bx, by, bz, back), c.bToward);
+        // Every other face of both cells is there, once.
+        const std::size_t others = c.b == 0 ? 5 : 10;
+        EXPECT_EQ(quads.size(), others + std::size_t(c.aToward + c.bToward));
+        for (const Quad& q : quads) {
+            const bool between = quadIsFace(q, c.ax, c.ay, c.az, c.dir);
+            EXPECT_EQ(q.fromInside, between && c.fromInside);
+        }
     }
 }
 
@@ -248,12 +275,15 @@ TEST(ChunkMesh, TerrainMeshesMatchEveryFaceBetweenCells) {
                     const int nx = x + (axis == 0), ny = y + (axis == 1), nz = z + (axis == 2);
                     const Block& low = block(x, y, z);
                     const Block& high = block(nx, ny, nz);
-                    const bool lowShows = low.visible && !high.opaque, highShows = high.visible && !low.opaque;
+                    const int lowId = world.getBlock(x, y, z), highId = world.getBlock(nx, ny, nz);
+                    // No face inside a body of one liquid.
+                    const bool oneBody = lowId == highId && !low.opaque;
+                    const bool lowShows = low.visible && !high.opaque && !oneBody;
+                    const bool highShows = high.visible && !low.opaque && !oneBody;
                     if (lowShows)
                         expected.emplace_back(axis, x, y, z, asKey(axis == 1 ? low.skin.top : low.skin.side));
                     if (highShows)
                         expected.emplace_back(axis, x, y, z, asKey(axis == 1 ? high.skin.bottom : high.skin.side));
-                    const int lowId = world.getBlock(x, y, z), highId = world.getBlock(nx, ny, nz);
                     liquidFaces += (lowShows || highShows) && lowId != 0 && highId != 0 &&
                                    (lowId == terrain::water) != (highId == terrain::water);
                 }

@@ -23,8 +23,8 @@ using Cell = std::array<int, 3>;
 struct Cells {
     std::set<Cell> stone, water;
     CellLook operator()(int x, int y, int z) const {
-        const bool isStone = stone.count({x, y, z}) > 0;
-        return {isStone || water.count({x, y, z}) > 0, isStone};
+        const bool isStone = stone.count({x, y, z}) > 0, isWater = water.count({x, y, z}) > 0;
+        return {isStone || isWater, isStone, isStone ? 3 : isWater ? 23 : 0};
     }
 };
 
@@ -85,14 +85,16 @@ TEST(Occluders, EdgesJoinTheFacesThatGoOnAcrossThem) {
     // The top of one cell; its edges in the order -x, +z, +x, -z.
     const std::uint8_t beyond = JoinedSeenFromBeyond, within = JoinedSeenFromWithin;
     const std::uint8_t always = JoinedAlways | JoinedSeenFromBeyond | JoinedSeenFromWithin;
-    Cells lone, floor, step, lake;
+    Cells lone, floor, step, lake, deeper;
     lone.stone = {{0, 0, 0}};
     for (int x = -1; x <= 1; ++x)
         for (int z = -1; z <= 1; ++z) {
             floor.stone.insert({x, 0, z});
             step.stone.insert({x, 0, z});
             lake.water.insert({x, 0, z});
+            deeper.water.insert({x, 0, z});
         }
+    deeper.water.insert({1, 1, 0}); // the water one higher at +x: no face inside the body, its side rises
     step.stone.insert({1, 1, 0}); // a block standing on the floor at +x
     lake.water.erase({-1, 0, 0}); // the lake ends at -x: air there
     const struct {
@@ -104,6 +106,7 @@ TEST(Occluders, EdgesJoinTheFacesThatGoOnAcrossThem) {
         {"the middle of a floor: the floor goes on", floor, {always, always, always, always}},
         {"beside a block on the floor: its face rises at +x", step, {always, always, within, always}},
         {"the water's surface, ending at -x over air", lake, {beyond, always, always, always}},
+        {"the water's surface below more water at +x", deeper, {always, always, within, always}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,10 +151,11 @@ TEST(OcclusionPicture, HidesOnlyWhatLiesWhollyBehindWhatWasDrawn) {
     for (const auto& c : cases)
         EXPECT_EQ(picture.hides(c.box), c.hidden) << c.what;
 
-    // A wall seen from behind hides nothing: the eye sees into the block.
+    // A wall seen from behind (the surface of water seen from under it) is
+    // drawn all the same and hides what lies behind it.
     OcclusionPicture backwards = pictureFromOrigin();
     backwards.add(wall(-2, 2, -2, 2, -10, NegZ));
-    EXPECT_FALSE(backwards.hides(cases[0].box));
+    EXPECT_TRUE(backwards.hides(cases[0].box));
 }
 
 TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoin) {
@@ -159,16 +163,18 @@ TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoi
     // half reaches the pixel centre by the margin an edge keeps.
     const float seam = 0.0096225f;
     const Box behindSeam(Vector(seam - 0.05f, -1, -30), Vector(seam + 0.05f, 1, -20));
-    for (bool joined : {false, true}) {
-        SCOPED_TRACE(joined ? "joined" : "not joined");
-        Occluder left = wall(-2, seam, -2, 2, -10), right = wall(seam, 2, -2, 2, -10);
-        // For faces looking toward +z, u is x: edge 1 is the high x edge, edge 3 the low.
-        left.edges[1] = right.edges[3] = joined ? JoinedAlways : 0;
-        OcclusionPicture picture = pictureFromOrigin();
-        picture.add(left);
-        picture.add(right);
-        EXPECT_EQ(picture.hides(behindSeam), joined);
-    }
+    // Seen from behind, the faces round an edge are no help: edges never join.
+    for (const Side facing : {PosZ, NegZ})
+        for (bool joined : {false, true}) {
+            SCOPED_TRACE(std::string(joined ? "joined" : "not joined") + (facing == NegZ ? ", from behind" : ""));
+            Occluder left = wall(-2, seam, -2, 2, -10, facing), right = wall(seam, 2, -2, 2, -10, facing);
+            // For faces looking along z, u is x: edge 1 is the high x edge, edge 3 the low.
+            left.edges[1] = right.edges[3] = joined ? JoinedAlways : 0;
+            OcclusionPicture picture = pictureFromOrigin();
+            picture.add(left);
+            picture.add(right);
+            EXPECT_EQ(picture.hides(behindSeam), joined && facing == PosZ);
+        }
 }
 
 TEST(OcclusionPicture, AFloorReachingBehindTheEyeStillHidesWhatLiesUnderIt) {

@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
+#include "block_ids.h"
 #include "landscape.h"
 #include "recovery/kept_cells.h"
 #include "recovery/writer.h"
@@ -344,13 +345,7 @@ KindsOfGroups kindsOfGroups(const World& w) {
                 quads.clear();
                 chunk.buildQuads(w, quads);
                 for (const Quad& q : quads) {
-                    // The face's cell: its lowest corner, one back along a positive facing.
-                    float low[3] = {q.corners[0].x, q.corners[0].y, q.corners[0].z};
-                    for (const QuadVertex& v : q.corners)
-                        low[0] = std::min(low[0], v.x), low[1] = std::min(low[1], v.y), low[2] = std::min(low[2], v.z);
-                    int cell[3] = {int(low[0]), int(low[1]), int(low[2])};
-                    if (q.facing == PosX || q.facing == PosY || q.facing == PosZ)
-                        cell[q.facing == PosX ? 0 : q.facing == PosY ? 1 : 2] -= 1;
+                    const std::array<int, 3> cell = cellOf(q);
                     const Block& block = w.registry.get(w.getBlock(cell[0], cell[1], cell[2]));
                     const FaceKind kind = !block.opaque                                   ? Liquid
                                           : block.name == "Leaf" || block.name == "Oak Log" ? Tree
@@ -383,7 +378,7 @@ Vector hilltopEye(const World& w) {
 // Half a block under the surface of the water nearest the spawn point,
 // where it is at least two deep; nothing when the world has no such water.
 bool swimmingEye(const World& w, Vector& eye) {
-    const int water = 23, top = landscape::seaLevel;
+    const int water = blockId("Water"), top = landscape::seaLevel;
     for (int d = 0; d < worldSize; ++d)
         for (int x = std::max(0, 64 - d); x <= std::min(worldSize - 1, 64 + d); ++x)
             for (int z = std::max(0, 64 - d); z <= std::min(worldSize - 1, 64 + d); ++z)

@@ -89,9 +89,6 @@ SightBlockers Chunk::sightBlockers(const World& world) const {
     return blockers;
 }
 
-namespace {
-
-// The world cell whose face a quad is: its lowest corner, one back along a positive facing.
 std::array<int, 3> cellOf(const Quad& quad) {
     float low[3] = {quad.corners[0].x, quad.corners[0].y, quad.corners[0].z};
     for (const QuadVertex& v : quad.corners)
@@ -101,8 +98,6 @@ std::array<int, 3> cellOf(const Quad& quad) {
         cell[quad.facing == PosX ? 0 : quad.facing == PosY ? 1 : 2] -= 1;
     return cell;
 }
-
-} // namespace
 
 int Chunk::groupOfQuad(const Quad& quad) const {
     return quad.fromInside ? insideGroup : groupOfCell(quad.facing, cellOf(quad));

@@ -23,6 +23,10 @@ struct Quad {
     bool fromInside = false; // see FaceShown::FromInside
 };
 
+// The world cell whose face a quad is: its lowest corner, one back along a
+// positive facing.
+std::array<int, 3> cellOf(const Quad& quad);
+
 // A chunk draws its faces in groups: those of one eighth of the chunk (a
 // part of 8 x 8 x 8 cells) that look one way and lie in one of the part's
 // two layers of four planes, so that faces turned away from the eye, or

@@ -13,6 +13,8 @@ constexpr unsigned char escapeKey = 27;
 constexpr float lookSensitivity = 0.1f; // a tenth of a degree per pixel
 constexpr float pitchLimit = 1.5607964f; // just short of straight up or down
 
+bool pointerConfined = false;
+
 // Home is the middle of the window's part on the screen: the X server
 // would move a warp to a point off the screen, and its event would then look
 // like motion. Keeping the pointer near home also keeps it in the window,
@@ -89,6 +91,7 @@ void freePointer(bool free) {
     mouse.updateMouseState();
     if (free) {
         releasePointer();
+        pointerConfined = false;
         return;
     }
     int homeX, homeY;
@@ -98,7 +101,7 @@ void freePointer(bool free) {
     // be told from motion: none is asked for when it is home already.
     if (!pointerAt(homeX, homeY))
         mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
-    confinePointer(); // after the warp, which brings the pointer into the window
+    pointerConfined = confinePointer(); // after the warp, which brings the pointer into the window
 }
 
 void followKeyboard(bool hasKeyboard) {
@@ -118,6 +121,10 @@ void followKeyboard(bool hasKeyboard) {
         for (unsigned code : keysHeld())
             keyboard.keyPressed(code);
     }
+    // A click on "Start" is still held when play begins, and the server keeps
+    // the pointer for that button until it is released: confine it then.
+    if (hasKeyboard && !mouse.uiMode && !pointerConfined)
+        pointerConfined = confinePointer();
     hadKeyboard = hasKeyboard;
 }
 

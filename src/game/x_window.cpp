@@ -196,14 +196,15 @@ int warpPointer(int x, int y) {
     return before.count;
 }
 
-void confinePointer() {
+bool confinePointer() {
     Display* display = connection();
     const Window window = gameWindow();
     if (!display || !window)
-        return;
+        return true; // no X window: nothing to keep the pointer in
     // Owner events: the game's window gets its events as without the grab.
     constexpr unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    XGrabPointer(display, window, True, events, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
+    return XGrabPointer(display, window, True, events, GrabModeAsync, GrabModeAsync, window, None, CurrentTime) ==
+           GrabSuccess;
 }
 
 void releasePointer() {

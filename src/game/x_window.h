@@ -37,8 +37,10 @@ int warpPointer(int x, int y);
 // it) until releasePointer: no flick carries it out, and clicks cannot reach
 // another window. Motion and clicks reach the game as before. Warp the
 // pointer into the window first: the server would otherwise move it to the
-// nearest edge, and that jump would look like motion.
-void confinePointer();
+// nearest edge, and that jump would look like motion. False when the server
+// refused: while a button is still down on the click that resumed play, the
+// press's own grab holds the pointer until its release.
+bool confinePointer();
 void releasePointer();
 
 // Gives the window its icon, in the form of the window manager's property:

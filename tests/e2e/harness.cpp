@@ -776,8 +776,11 @@ void GameTest::look(int dx, int dy, int steps) {
 }
 
 void GameTest::pressStart() {
-    clickGL(400, 350);
+    // As a player clicks: the game has taken the press before the button comes up.
+    moveTo(400, windowHeight - 350);
+    xdotool({"mousedown", "1"});
     waitForPicture("after Start", [](const Picture& p) { return !titleShownIn(p); });
+    xdotool({"mouseup", "1"});
 }
 
 Picture GameTest::waitUntilLanded() {

@@ -22,7 +22,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#define GL_GLEXT_PROTOTYPES // occlusion queries count the fragments of a frame
 #include <GL/freeglut.h>
+#include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
 #include "game/game.h"
@@ -402,6 +404,32 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The fragments one frame makes, in screens of the window's size: all that
+// the rasteriser makes (llvmpipe tests depth per fragment), and those that
+// pass the depth test and are textured and written.
+struct Fragments {
+    double made = 0, passed = 0;
+};
+
+Fragments countFragments() {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    auto count = [query](GLenum depthFunc) {
+        glDepthFunc(depthFunc);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        display();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        return double(samples) / (windowWidth * windowHeight);
+    };
+    Fragments f;
+    f.made = count(GL_ALWAYS);
+    f.passed = count(GL_LESS); // the game's own depth test
+    glDeleteQueries(1, &query);
+    return f;
+}
+
 // One frame at each heading in turn, starting from the view's own.
 void registerTurn(const std::string& name, World* drawn, const View& from, const KindsOfGroups* kinds) {
     benchmark::RegisterBenchmark(name.c_str(), [drawn, from, kinds](benchmark::State& state) {
@@ -414,6 +442,7 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
         };
         // Untimed: the faces in view (culling off) and those drawn, by kind, over one turn.
         double inView = 0, drawnFaces = 0, byKind[kindCount] = {};
+        Fragments fragments;
         for (int k = 0; k < headings; ++k) {
             face(k);
             setCulling(false);
@@ -424,6 +453,9 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
             display();
             finishFrame();
             drawnFaces += world->drawn.faces;
+            const Fragments f = countFragments();
+            fragments.made += f.made;
+            fragments.passed += f.passed;
             if (kinds)
                 for (const World::Drawn::Group& g : world->drawn.groups)
                     for (int kind = 0; kind < kindCount; ++kind)
@@ -448,6 +480,8 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
         state.counters["median_wall_ms"] = median(wall);
         state.counters["faces_in_view"] = inView / headings;
         state.counters["faces_drawn"] = drawnFaces / headings;
+        state.counters["screens_of_fragments_made"] = fragments.made / headings;
+        state.counters["screens_of_fragments_passing_depth"] = fragments.passed / headings;
         if (kinds)
             for (int kind = 0; kind < kindCount; ++kind)
                 state.counters[std::string("drawn_") + kindNames[kind]] = byKind[kind] / headings;

@@ -99,6 +99,16 @@ void World::display(unsigned atlas) {
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
     };
+    // A group's box may show past the hills in front of it where none of
+    // its faces does: its rectangles of faces, all of them hidden, hide it.
+    const auto hidden = [&](const FaceGroup& group) {
+        if (occlusion.hides(group.bounds))
+            return true;
+        for (const Occluder& occluder : group.occluders)
+            if (!occlusion.hides(occluder.area))
+                return false;
+        return !group.occluders.empty();
+    };
     const int passes = backFaces && !anyFacing ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
         for (const ChunkCoords& c : seen) {
@@ -128,7 +138,7 @@ void World::display(unsigned atlas) {
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
                         if (!anyFacing && front != (pass == 0))
                             continue;
-                        if (hideOccluded && occlusion.hides(group.bounds))
+                        if (hideOccluded && hidden(group))
                             continue;
                         drawGroup(c, groupOf(part, s, layer));
                         if (hideOccluded && pass == 0)

@@ -76,6 +76,8 @@ bool RecoveryWriter::writeNow(const MapCells& cells) {
 bool RecoveryWriter::remove() {
     wait();
     finished();
+    // A write cut off by a folder made read-only left its temporary behind.
+    removeStaleTemporaries(file);
     return std::remove(file.c_str()) == 0 || errno == ENOENT;
 }
 

@@ -88,7 +88,8 @@ std::string inodeTag(const struct stat& info) {
     return tag;
 }
 
-// Removes the temporaries beside `path` that provably belong to no living save.
+} // namespace
+
 void removeStaleTemporaries(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + temporaryInfix;
@@ -114,6 +115,8 @@ void removeStaleTemporaries(const std::string& path) {
     }
     ::closedir(entries);
 }
+
+namespace {
 
 // A locked, empty file beside `path` under its inode's name (see above), or
 // fd -1. Where the filesystem can (O_TMPFILE) the file is born nameless, so

@@ -66,3 +66,9 @@ void fillDefaultPalette(std::uint8_t palette[256][4]);
 // stays a link and its target gets the bytes. False, with errno set, when
 // the file could not be written; the old file is then untouched.
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// Removes the temporary files beside `path` that provably belong to no
+// living write: those of a writer that died, or whose folder became
+// read-only before its temporary could be renamed or removed. A write still
+// in progress holds its file and keeps it.
+void removeStaleTemporaries(const std::string& path);

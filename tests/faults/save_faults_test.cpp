@@ -41,13 +41,18 @@ protected:
         const Rect belowBand{0, 80, e2e::windowWidth, e2e::windowHeight - 80};
         EXPECT_EQ(back.difference(playing, belowBand), 0) << "the game looks different after the menu";
     }
-    // The map is `expected` and no temporary file is left. The recovery copy
-    // of the unsaved edits may be there too, wherever the player can write
-    // the folder: it is the game's own, not a leftover of the save.
+    // The map is `expected` and no temporary file of the save is left. The
+    // recovery copy of the unsaved edits may be there too, wherever the
+    // player can write the folder: it is the game's own, not a leftover of
+    // the save. So may a write of it under way, or one cut off when the
+    // folder was taken away while it wrote; the game clears those once the
+    // world is saved (checked at the end).
     void expectMapIntact(const std::string& expected) {
         EXPECT_EQ(mapDifference(expected, readFile(mapPath())), "") << "the map is not the one expected";
         std::vector<std::string> names = strayFiles();
-        names.erase(std::remove(names.begin(), names.end(), "map.unsaved.bmp"), names.end());
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [](const std::string& name) { return startsWith(name, "map.unsaved.bmp"); }),
+                    names.end());
         EXPECT_EQ(names, std::vector<std::string>{"map.bmp"}) << "a file was left behind";
     }
 };

@@ -1,8 +1,16 @@
 // The recovery copy written on the writer's own thread: the file is the map
 // file a save would write, whole, and a failed write leaves the old copy.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +113,40 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
     writer.wait();
     EXPECT_EQ(writer.finished(), std::optional<bool>(true));
     EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
+}
+
+// A write of the copy cut off half-way (the writer killed, or its folder
+// made read-only before the temporary could go) leaves its temporary; once
+// the world is saved, removing the copy clears it too, and nothing else.
+TEST(RecoveryWriter, RemovingTheCopyClearsWhatACutOffWriteLeft) {
+    TempDir dir;
+    const std::string path = dir.file("map.unsaved.bmp");
+    const std::vector<std::string> players = {"map.unsaved.bmp.saving-backup", "map.bmp.saving-a1B2c3"};
+    for (const std::string& name : players)
+        ASSERT_TRUE(writeFile(dir.file(name), "notes"));
+    const MapCells cells = cellsOf(0);
+    std::fflush(nullptr);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const rlimit small{1u << 20, 1u << 20}, noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        RecoveryWriter cutOff(path);
+        cutOff.writeNow(cells);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed while writing";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary was left";
+
+    RecoveryWriter next(path);
+    EXPECT_TRUE(next.remove());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"map.bmp.saving-a1B2c3", "map.unsaved.bmp.saving-backup"}));
 }
 
 } // namespace

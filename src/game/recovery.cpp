@@ -236,5 +236,7 @@ void recoveryAfterSave(bool saved) {
     // Only this game's copy: another's, or one set aside, is not this world's.
     if (copyHeld)
         writer->remove();
+    else
+        removeStaleTemporaries(writer->path()); // what writes cut off half-way left
     copyHeld = announced = failing = false;
 }

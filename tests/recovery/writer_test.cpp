@@ -1,16 +1,10 @@
 // The recovery copy written on the writer's own thread: the file is the map
 // file a save would write, whole, and a failed write leaves the old copy.
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,19 +119,8 @@ TEST(RecoveryWriter, RemovingTheCopyClearsWhatACutOffWriteLeft) {
     for (const std::string& name : players)
         ASSERT_TRUE(writeFile(dir.file(name), "notes"));
     const MapCells cells = cellsOf(0);
-    std::fflush(nullptr);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const rlimit small{1u << 20, 1u << 20}, noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        RecoveryWriter cutOff(path);
-        cutOff.writeNow(cells);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed while writing";
+    ASSERT_TRUE(killedWritingPast(1u << 20, [&] { RecoveryWriter(path).writeNow(cells); }))
+        << "the writer was not killed while writing";
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary was left";
 
     RecoveryWriter next(path);

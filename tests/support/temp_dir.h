@@ -1,6 +1,8 @@
 // A fresh scratch folder for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 class TempDir {
@@ -22,3 +24,8 @@ std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 // Replaces the file's contents; false when it cannot be written whole.
 bool writeFile(const std::string& path, const std::string& bytes);
+
+// Runs `write` in a child process that may write files of `limit` bytes at
+// most and leaves no core file: whether the system killed it (SIGXFSZ) for
+// writing past that, as it would a writer cut off half-way.
+bool killedWritingPast(std::size_t limit, const std::function<void()>& write);

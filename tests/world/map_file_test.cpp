@@ -548,18 +548,8 @@ TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     // A saver allowed files of 1 MB only is killed by the system (SIGXFSZ)
     // half-way through writing the map.
     world.generateFlatWorld();
-    std::fflush(nullptr);
-    const pid_t saver = ::fork();
-    if (saver == 0) {
-        const rlimit small{1u << 20, 1u << 20}, noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        world.saveToBMP(path.c_str());
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the saver was not killed while writing";
+    ASSERT_TRUE(killedWritingPast(1u << 20, [&] { world.saveToBMP(path.c_str()); }))
+        << "the saver was not killed while writing";
     EXPECT_EQ(bytesOf(path), map) << "the killed save changed the map";
     std::vector<std::string> left = folderEntries(dir.path());
     ASSERT_EQ(left.size(), players.size() + 2) << "the killed save left no temporary file";

@@ -10,6 +10,8 @@ namespace {
 // Closer than this (in view depth) the near plane may cut a face away, so
 // nothing there is recorded as covering, and no box reaching there is hidden.
 constexpr float nearestDepth = 0.2f;
+// A little short of the camera's near plane (0.1): nothing nearer is drawn.
+constexpr float nearPlaneCut = 0.099f;
 
 // How much further than an occluder a box must lie to count as behind it:
 // far more than the depth buffer can tell apart at the world's distances.
@@ -312,12 +314,24 @@ void OcclusionPicture::add(const Occluder& o) {
                     covers &= in;
                 }
             }
+            const auto takePlane = [&] {
+                square.onePlane = true;
+                square.inverseW = p0.inverseW - gx * p0.x - gy * p0.y;
+                square.inverseWPerX = gx, square.inverseWPerY = gy;
+                square.facing = o.facing, square.at = lo[axis];
+            };
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
-                square.depth = square.covered == everyPixel ? std::min(square.depth, depth) : depth;
+                square.depth = depth;
                 square.covered = everyPixel;
-            } else if (square.covered != everyPixel) {
-                // Pieces together close it at the furthest of their depths.
+                takePlane();
+            } else if (square.covered != everyPixel && covers != 0) {
+                // Pieces together close it at the furthest of their depths,
+                // or along their plane while they all lie in one.
+                if (square.covered == 0)
+                    takePlane();
+                else if (square.facing != o.facing || square.at != lo[axis])
+                    square.onePlane = false;
                 square.covered |= covers;
                 square.depth = std::max(square.depth, depth);
             }
@@ -325,31 +339,120 @@ void OcclusionPicture::add(const Occluder& o) {
 }
 
 bool OcclusionPicture::hides(const Box& box) const {
-    float minX = 0, maxX = 0, minY = 0, maxY = 0, nearest = 0;
-    for (int i = 0; i < 8; ++i) {
-        const Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                       (i & 4) ? box.max.z : box.min.z);
-        Projected c;
-        if (!project(p, c))
-            return false;
-        const float depth = 1 / c.inverseW;
-        if (i == 0) {
-            minX = maxX = c.x, minY = maxY = c.y, nearest = depth;
-            continue;
+    const int flatAxis = box.min.x == box.max.x ? 0 : box.min.y == box.max.y ? 1 : box.min.z == box.max.z ? 2 : -1;
+    // A flat box's corners in turn round it, cut where it passes the near
+    // plane; any other box's eight, all in front of the nearest depth.
+    Projected corner[8];
+    int corners = 0;
+    if (flatAxis >= 0) {
+        const int u = flatAxis == 0 ? 2 : 1, v = flatAxis == 2 ? 2 : 4; // corner bits along its two axes
+        const int round[4] = {0, u, u | v, v};
+        Vector at[4];
+        float w[4];
+        for (int i = 0; i < 4; ++i) {
+            const int k = round[i];
+            at[i] = Vector((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                           (k & 4) ? box.max.z : box.min.z);
+            w[i] = clip[3] * at[i].x + clip[7] * at[i].y + clip[11] * at[i].z + clip[15];
         }
-        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-        nearest = std::min(nearest, depth);
+        const auto keep = [&](const Vector& p) {
+            const float x = clip[0] * p.x + clip[4] * p.y + clip[8] * p.z + clip[12];
+            const float y = clip[1] * p.x + clip[5] * p.y + clip[9] * p.z + clip[13];
+            const float pw = std::max(nearPlaneCut, clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15]);
+            corner[corners++] = {(x / pw + 1) * 0.5f * float(width), (y / pw + 1) * 0.5f * float(height), 1 / pw};
+        };
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            if (w[i] >= nearPlaneCut)
+                keep(at[i]);
+            if ((w[i] >= nearPlaneCut) != (w[j] >= nearPlaneCut))
+                keep(at[i] + (at[j] - at[i]) * ((nearPlaneCut - w[i]) / (w[j] - w[i])));
+        }
+        if (corners == 0)
+            return true; // wholly behind the near plane: never drawn
+    } else {
+        for (int i = 0; i < 8; ++i) {
+            const Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                           (i & 4) ? box.max.z : box.min.z);
+            if (!project(p, corner[corners++]))
+                return false;
+        }
+    }
+    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY, nearest = 1 / corner[0].inverseW;
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min(minX, corner[i].x), maxX = std::max(maxX, corner[i].x);
+        minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
+        nearest = std::min(nearest, 1 / corner[i].inverseW);
     }
     // A pixel and a little around what the corners give.
     minX -= 1, maxX += 1, minY -= 1, maxY += 1;
     if (maxX < 0 || minX > float(width) || maxY < 0 || minY > float(height))
         return true;
+    // Over a rectangle 1 / w is a plane over the window, fitted through the
+    // widest corner triangle: a square then need only lie nearer than the
+    // part of it there, not than its nearest corner.
+    bool planar = false;
+    float gx = 0, gy = 0;
+    const Projected& p0 = corner[0];
+    if (flatAxis >= 0) {
+        int second = 1;
+        float widest = 0;
+        for (int i = 1; i + 1 < corners; ++i) {
+            const float twice = std::fabs((corner[i].x - p0.x) * (corner[i + 1].y - p0.y) -
+                                          (corner[i + 1].x - p0.x) * (corner[i].y - p0.y));
+            if (twice > widest)
+                widest = twice, second = i;
+        }
+        const Projected &p1 = corner[second], &p2 = corner[second + 1];
+        const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+        if (std::fabs(det) > 1e-3f) {
+            gx = ((p1.inverseW - p0.inverseW) * (p2.y - p0.y) - (p2.inverseW - p0.inverseW) * (p1.y - p0.y)) / det;
+            gy = ((p2.inverseW - p0.inverseW) * (p1.x - p0.x) - (p1.inverseW - p0.inverseW) * (p2.x - p0.x)) / det;
+            planar = true;
+        }
+    }
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
     for (int row = under.row0; row <= under.row1; ++row)
         for (int col = under.col0; col <= under.col1; ++col) {
             const Square& square = squares[std::size_t(row) * columns + col];
-            if (square.covered != everyPixel || !(nearest > square.depth + depthMargin(square.depth)))
+            // Most often: the box's nearest corner lies beyond the whole square.
+            if (square.covered == everyPixel && nearest > square.depth + depthMargin(square.depth))
+                continue;
+            // The square's pixel centres that the box may cover: all must be.
+            const float left = float(col * squareWidth), bottom = float(row * squareHeight);
+            const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
+            const int i1 = std::min(squareWidth - 1, int(std::floor(maxX - left - 0.5f)));
+            const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
+            const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
+            if (i0 > i1 || j0 > j1)
+                continue;
+            const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
+            std::uint32_t reach = 0;
+            for (int j = j0; j <= j1; ++j)
+                reach |= rowBits << (j * squareWidth);
+            if ((reach & ~square.covered) != 0)
+                return false;
+            // Over those pixel centres both 1 / w are planes (or constant):
+            // the box lies behind at all of them when it does at the four
+            // outermost.
+            const float xs[2] = {left + 0.5f + float(i0), left + 0.5f + float(i1)};
+            const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
+            float shown[4], mostShown = 0;
+            for (int k = 0; k < 4; ++k) {
+                shown[k] = square.onePlane ? square.inverseW + square.inverseWPerX * xs[k & 1] +
+                                                 square.inverseWPerY * ys[k >> 1]
+                                           : 1 / square.depth;
+                mostShown = std::max(mostShown, shown[k]);
+            }
+            // depthMargin where it is least, so that the limit stays a plane.
+            const float scale = 1 / (1.001f + 0.01f * mostShown);
+            bool nearestBehind = true, planeBehind = planar;
+            for (int k = 0; k < 4; ++k) {
+                const float limit = shown[k] * scale;
+                nearestBehind = nearestBehind && 1 / nearest < limit;
+                planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
+            }
+            if (!nearestBehind && !planeBehind)
                 return false;
         }
     return true;

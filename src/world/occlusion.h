@@ -1,9 +1,9 @@
 // What lies behind the ground: a coarse picture of the screen that records,
-// for each square of 8 x 4 pixels, how far the eye sees once the faces
-// already drawn cover every pixel centre of it. A group of faces whose box
-// lies beyond that distance everywhere it shows is hidden: the depth test
-// would turn away every pixel of it, so it need not be drawn. No GL: the
-// camera comes in as its clip matrix.
+// for each square of 8 x 4 pixels, which pixel centres the faces already
+// drawn cover and how far the eye sees there. A group of faces whose box
+// lies beyond that at every pixel centre it may cover is hidden: the depth
+// test would turn away every pixel of it, so it need not be drawn. No GL:
+// the camera comes in as its clip matrix.
 #pragma once
 
 #include <array>
@@ -80,7 +80,8 @@ public:
     void add(const Occluder& occluder);
     // Whether nothing inside `box` can show: it is off the screen, or lies
     // beyond the recorded occluders at every pixel it may cover. A box
-    // reaching close to the eye is never hidden.
+    // reaching close to the eye is never hidden, except a flat one (a
+    // rectangle of faces) where it reaches only behind the near plane.
     bool hides(const Box& box) const;
 
 private:
@@ -96,10 +97,17 @@ private:
     Squares squaresUnder(float minX, float maxX, float minY, float maxY) const;
 
     // Of each square: which pixel centres recorded occluders cover, and the
-    // depth past which nothing shows once they all are.
+    // depth past which nothing shows at them. While the faces covering it
+    // all lie in one plane of the world (one face closing it alone, or
+    // pieces of the ground), that plane tells the depth pixel by pixel: over
+    // the window, 1 / w along it is a plane too.
     struct Square {
         std::uint32_t covered = 0;
         float depth = 0;
+        bool onePlane = false;
+        float inverseW = 0, inverseWPerX = 0, inverseWPerY = 0; // at pixel (x, y): inverseW + perX x + perY y
+        Side facing = PosY;                                      // the plane's faces look toward facing
+        float at = 0;                                            // and lie there along its axis
     };
 
     float clip[16] = {};

@@ -184,6 +184,37 @@ TEST(OcclusionPicture, AFloorReachingBehindTheEyeStillHidesWhatLiesUnderIt) {
     EXPECT_FALSE(picture.hides(Box(Vector(-1, -1, -20), Vector(1, 1, -10)))); // above it
 }
 
+TEST(OcclusionPicture, ARectangleOfFacesIsComparedPixelByPixel) {
+    // The ground 1.5 under the eye, from 60 ahead to 5 behind it.
+    const Occluder ground{Box(Vector(-20, -1.5f, -60), Vector(20, -1.5f, 5)), PosY, {}};
+    // A wall 10 ahead whose top edge runs through the middle of a row of
+    // squares (pixel row 301 of 600): those squares are covered only in part.
+    const Occluder wallCrossingSquares = wall(-2, 2, -2, 0.0231f, -10);
+    const struct {
+        const char* what;
+        Occluder drawn;
+        Box rectangle;
+        bool hidden;
+    } cases[] = {
+        {"a layer 0.1 under the ground, from 5 to 40 ahead: beyond it at every pixel", ground,
+         Box(Vector(-1, -1.6f, -40), Vector(1, -1.6f, -5)), true},
+        {"the same just above the ground", ground, Box(Vector(-1, -1.4f, -40), Vector(1, -1.4f, -5)), false},
+        {"a layer under the ground reaching behind the eye", ground, Box(Vector(-1, -2.5f, -40), Vector(1, -2.5f, 3)),
+         true},
+        {"the same between the eye and the ground", ground, Box(Vector(-1, -1, -40), Vector(1, -1, 3)), false},
+        {"wholly behind the near plane", ground, Box(Vector(-1, -1, 0.05f), Vector(1, -1, 3)), true},
+        {"behind the wall, reaching only its covered pixels of the squares its top crosses", wallCrossingSquares,
+         Box(Vector(-1, -1, -20), Vector(1, 0, -20)), true},
+        {"behind the wall, reaching past its top", wallCrossingSquares, Box(Vector(-1, -1, -20), Vector(1, 0.1f, -20)),
+         false},
+    };
+    for (const auto& c : cases) {
+        OcclusionPicture picture = pictureFromOrigin();
+        picture.add(c.drawn);
+        EXPECT_EQ(picture.hides(c.rectangle), c.hidden) << c.what;
+    }
+}
+
 // Every chunk's occluders, worked out afresh from the world as it is.
 bool occludersCurrent(const World& world, const Chunk& chunk) {
     Chunk fresh;

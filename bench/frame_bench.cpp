@@ -430,6 +430,40 @@ Fragments countFragments() {
     return f;
 }
 
+// The world's part of the last frame alone, without the culling's work or
+// the screens: the groups given, in their order. With `shown`, whether any
+// fragment of each group passed the depth test.
+void replayGroups(const std::vector<World::Drawn::Group>& groups, std::vector<bool>* shown) {
+    static std::vector<GLuint> queries;
+    if (shown && queries.size() < groups.size()) {
+        const std::size_t had = queries.size();
+        queries.resize(groups.size());
+        glGenQueries(GLsizei(groups.size() - had), queries.data() + had);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    loadWorldProjection();
+    player.applyCamera();
+    glEnable(GL_TEXTURE_2D);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (shown)
+            glBeginQuery(GL_SAMPLES_PASSED, queries[i]);
+        world->chunkAt(groups[i].chunk).displayGroup(groups[i].group);
+        if (shown)
+            glEndQuery(GL_SAMPLES_PASSED);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glutSwapBuffers();
+    finishFrame();
+    if (shown) {
+        shown->assign(groups.size(), false);
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            GLuint samples = 0;
+            glGetQueryObjectuiv(queries[i], GL_QUERY_RESULT, &samples);
+            (*shown)[i] = samples > 0;
+        }
+    }
+}
+
 // One frame at each heading in turn, starting from the view's own.
 void registerTurn(const std::string& name, World* drawn, const View& from, const KindsOfGroups* kinds) {
     benchmark::RegisterBenchmark(name.c_str(), [drawn, from, kinds](benchmark::State& state) {
@@ -443,6 +477,8 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
         // Untimed: the faces in view (culling off) and those drawn, by kind, over one turn.
         double inView = 0, drawnFaces = 0, byKind[kindCount] = {};
         Fragments fragments;
+        // Each heading's drawn groups, and of them those showing a pixel.
+        std::vector<World::Drawn::Group> drawnGroups[headings], showingGroups[headings];
         for (int k = 0; k < headings; ++k) {
             face(k);
             setCulling(false);
@@ -453,6 +489,12 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
             display();
             finishFrame();
             drawnFaces += world->drawn.faces;
+            drawnGroups[k] = world->drawn.groups;
+            std::vector<bool> shown;
+            replayGroups(drawnGroups[k], &shown);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if (shown[i])
+                    showingGroups[k].push_back(drawnGroups[k][i]);
             const Fragments f = countFragments();
             fragments.made += f.made;
             fragments.passed += f.passed;
@@ -475,6 +517,28 @@ void registerTurn(const std::string& name, World* drawn, const View& from, const
             process.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart);
             thread.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
         }
+        // The least the culling could leave: the world's part of the frame
+        // with every group drawn, and with only the groups that show.
+        std::vector<double> replayingDrawn, replayingShowing;
+        for (int turn = 0; turn < 4; ++turn)
+            for (int heading = 0; heading < headings; ++heading) {
+                face(heading);
+                for (const bool onlyShowing : {false, true}) {
+                    const double start = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+                    replayGroups(onlyShowing ? showingGroups[heading] : drawnGroups[heading], nullptr);
+                    (onlyShowing ? replayingShowing : replayingDrawn)
+                        .push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start);
+                }
+            }
+        double groupsDrawn = 0, groupsShowing = 0;
+        for (int heading = 0; heading < headings; ++heading) {
+            groupsDrawn += double(drawnGroups[heading].size());
+            groupsShowing += double(showingGroups[heading].size());
+        }
+        state.counters["groups_drawn"] = groupsDrawn / headings;
+        state.counters["groups_showing"] = groupsShowing / headings;
+        state.counters["replaying_drawn_groups_process_cpu_ms"] = median(replayingDrawn);
+        state.counters["replaying_groups_showing_process_cpu_ms"] = median(replayingShowing);
         state.counters["median_process_cpu_ms"] = median(process);
         state.counters["median_thread_cpu_ms"] = median(thread);
         state.counters["median_wall_ms"] = median(wall);

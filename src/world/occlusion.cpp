@@ -136,6 +136,23 @@ constexpr float joinTolerance = 1.0f / 1024;
 
 } // namespace
 
+// A run of them: found by where the edge crosses the row.
+std::uint32_t rowInside(float ex, float start) {
+    constexpr int width = OcclusionPicture::squareWidth;
+    constexpr std::uint32_t wholeRow = (1u << width) - 1;
+    if (ex == 0)
+        return start > 0 ? wholeRow : 0;
+    const float crossing = -start / ex; // inside beyond it (ex > 0) or before it (ex < 0)
+    if (!(crossing == crossing))
+        return 0;
+    if (ex > 0) {
+        const int first = crossing < -1 ? 0 : crossing >= float(width) ? width : int(std::floor(crossing)) + 1;
+        return (wholeRow << first) & wholeRow;
+    }
+    const int past = crossing > float(width) ? width : crossing <= 0 ? 0 : int(std::ceil(crossing));
+    return wholeRow >> (width - past);
+}
+
 void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int viewportWidth, int viewportHeight) {
     eye = eye_;
     std::copy(clip_, clip_ + 16, clip);
@@ -306,11 +323,8 @@ void OcclusionPicture::add(const Occluder& o) {
                 for (int e = 0; e < corners && covers != 0; ++e) {
                     const float* f = edge[e];
                     std::uint32_t in = 0;
-                    for (int j = 0; j < squareHeight; ++j) {
-                        const float rowStart = f[0] * x0 + f[1] * (y0 + float(j)) + f[2];
-                        for (int i = 0; i < squareWidth; ++i)
-                            in |= std::uint32_t(rowStart + f[0] * float(i) > 0) << (j * squareWidth + i);
-                    }
+                    for (int j = 0; j < squareHeight; ++j)
+                        in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
                     covers &= in;
                 }
             }

@@ -65,6 +65,11 @@ constexpr FaceShown faceShown(const CellLook& cell, const CellLook& neighbour) {
 std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> cells,
                                  const std::function<CellLook(int, int, int)>& look);
 
+// Of one row of a square of the picture, the pixel centres x0 + i (bit i,
+// i < squareWidth) where an edge function ex x + ey y + c is positive,
+// `start` being its value at x0.
+std::uint32_t rowInside(float ex, float start);
+
 class OcclusionPicture {
 public:
     // The picture's squares, in window pixels: one bit per pixel centre.

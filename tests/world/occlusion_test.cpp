@@ -5,6 +5,8 @@
 // and without it are compared pixel for pixel in culling_gl_test.cpp.)
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +117,33 @@ TEST(Occluders, EdgesJoinTheFacesThatGoOnAcrossThem) {
         for (int e = 0; e < 4; ++e)
             EXPECT_EQ(int(merged[0].edges[e]), int(c.edges[e])) << "edge " << e;
     }
+}
+
+TEST(OcclusionPicture, ARowOfASquareIsInsideAnEdgeWhereItsFunctionIsPositive) {
+    // Against each pixel centre worked out alone, away from exact crossings
+    // (where rounding may take either side).
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<float> slope(-3, 3), value(-30, 30);
+    int compared = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const float ex = n % 10 == 0 ? 0.0f : slope(random), start = value(random);
+        std::uint32_t expected = 0;
+        bool nearCrossing = false;
+        for (int i = 0; i < OcclusionPicture::squareWidth; ++i) {
+            const float at = start + ex * float(i);
+            nearCrossing = nearCrossing || std::fabs(at) < 1e-3f;
+            expected |= std::uint32_t(at > 0) << i;
+        }
+        if (nearCrossing)
+            continue;
+        ++compared;
+        ASSERT_EQ(rowInside(ex, start), expected) << "ex " << ex << ", start " << start;
+    }
+    EXPECT_GT(compared, 19000);
+    EXPECT_EQ(rowInside(1, 0), 0xFEu) << "a centre on the edge is outside";
+    EXPECT_EQ(rowInside(-1, 0), 0u);
+    EXPECT_EQ(rowInside(-1, 7), 0x7Fu);
+    EXPECT_EQ(rowInside(std::nanf(""), 1), 0u);
 }
 
 // The game's camera at the origin looking along -z, in an 800 x 600 window.

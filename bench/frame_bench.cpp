@@ -27,14 +27,14 @@
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
-#include "game/game.h"
 #include "block_ids.h"
+#include "culling/frustum.h"
+#include "culling/visibility.h"
+#include "game/game.h"
 #include "landscape.h"
 #include "recovery/kept_cells.h"
 #include "recovery/writer.h"
 #include "terrain_fixture.h"
-#include "world/frustum.h"
-#include "world/visibility.h"
 
 namespace {
 

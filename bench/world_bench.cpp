@@ -14,11 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include "block/block.h"
+#include "culling/visibility.h"
 #include "input/input.h"
 #include "player/player.h"
 #include "terrain_fixture.h"
 #include "world/raycast.h"
-#include "world/visibility.h"
 #include "world/world.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <bitset>
 #include <vector>
 
+#include "culling/occlusion.h"
+#include "culling/visibility.h"
 #include "math/box.h"
 #include "world/grid.h"
-#include "world/occlusion.h"
-#include "world/visibility.h"
 
 struct World;
 

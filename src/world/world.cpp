@@ -7,8 +7,8 @@
 
 #include <GL/gl.h>
 
-#include "world/frustum.h"
-#include "world/visibility.h"
+#include "culling/frustum.h"
+#include "culling/visibility.h"
 
 World::World(int& slot, unsigned int& atlas) : World(BlockRegistry(slot, atlas)) {}
 

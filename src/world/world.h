@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "block/block.h"
+#include "culling/occlusion.h"
 #include "world/chunk.h"
 #include "world/grid.h"
 #include "world/map_file.h"
-#include "world/occlusion.h"
 
 struct World {
     int sizeX = worldSize, sizeY = worldSize, sizeZ = worldSize;

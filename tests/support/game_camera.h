@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "culling/frustum.h"
 #include "math/vector.h"
-#include "world/frustum.h"
 
 // The game's perspective (60 degrees, 4:3, near 0.1, far 1000) with the eye
 // at `eye` looking along -z, as one column-major clip matrix.

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "block/atlas.h"
+#include "culling/frustum.h"
 #include "game/game.h"
-#include "world/frustum.h"
 #include "world/world.h"
 
 namespace culling {

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "culling/occlusion.h"
 #include "support/game_camera.h"
-#include "world/occlusion.h"
 #include "world_helpers.h"
 
 namespace {

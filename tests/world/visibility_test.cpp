@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "culling/visibility.h"
 #include "support/game_camera.h"
-#include "world/visibility.h"
 #include "world_helpers.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "culling/frustum.h"
 #include "math/box.h"
 #include "math/vector.h"
-#include "world/frustum.h"
 #include "world/grid.h"
 
 // The sides of a chunk (and the faces of a block) in the mesh's face order.

@@ -1,4 +1,4 @@
-#include "world/visibility.h"
+#include "culling/visibility.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "world/occlusion.h"
+#include "culling/occlusion.h"
 
 #include <algorithm>
 #include <array>

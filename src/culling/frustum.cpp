@@ -1,4 +1,4 @@
-#include "world/frustum.h"
+#include "culling/frustum.h"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "culling/visibility.h"
 #include "math/box.h"
-#include "world/visibility.h"
 
 // A rectangle of drawn faces in one plane, all looking toward `facing`:
 // seen from the front, nothing behind it shows through.

@@ -182,13 +182,39 @@ OcclusionPicture::Squares OcclusionPicture::squaresUnder(float minX, float maxX,
             std::max(0, int(std::floor(minY / squareHeight))), std::min(rows - 1, int(std::floor(maxY / squareHeight)))};
 }
 
-bool OcclusionPicture::project(const Vector& p, Projected& out) const {
+float OcclusionPicture::viewDepth(const Vector& p) const {
+    return clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15];
+}
+
+OcclusionPicture::Projected OcclusionPicture::projectAt(const Vector& p, float w) const {
     const float x = clip[0] * p.x + clip[4] * p.y + clip[8] * p.z + clip[12];
     const float y = clip[1] * p.x + clip[5] * p.y + clip[9] * p.z + clip[13];
-    const float w = clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15];
+    return {(x / w + 1) * 0.5f * float(width), (y / w + 1) * 0.5f * float(height), 1 / w};
+}
+
+bool OcclusionPicture::project(const Vector& p, Projected& out) const {
+    const float w = viewDepth(p);
     if (!(w >= nearestDepth))
         return false;
-    out = {(x / w + 1) * 0.5f * float(width), (y / w + 1) * 0.5f * float(height), 1 / w};
+    out = projectAt(p, w);
+    return true;
+}
+
+bool OcclusionPicture::fitInverseW(const Projected* corner, int corners, float least, float& perX, float& perY) {
+    int second = 1;
+    float widest = 0;
+    for (int i = 1; i + 1 < corners; ++i) {
+        const float twice = std::fabs((corner[i].x - corner[0].x) * (corner[i + 1].y - corner[0].y) -
+                                      (corner[i + 1].x - corner[0].x) * (corner[i].y - corner[0].y));
+        if (twice > widest)
+            widest = twice, second = i;
+    }
+    const Projected &p0 = corner[0], &p1 = corner[second], &p2 = corner[second + 1];
+    const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (!(std::fabs(det) > least))
+        return false;
+    perX = ((p1.inverseW - p0.inverseW) * (p2.y - p0.y) - (p2.inverseW - p0.inverseW) * (p1.y - p0.y)) / det;
+    perY = ((p2.inverseW - p0.inverseW) * (p1.x - p0.x) - (p1.inverseW - p0.inverseW) * (p2.x - p0.x)) / det;
     return true;
 }
 
@@ -211,7 +237,6 @@ void OcclusionPicture::add(const Occluder& o) {
         p[v] = (i >= 2) ? hi[v] : lo[v];
         rectangle[i] = Vector(p[0], p[1], p[2]);
     }
-    auto depthOf = [&](const Vector& p) { return clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15]; };
     const float cutAt = nearestDepth * 1.01f; // so that rounding cannot leave a corner short of it
     // Where the surface goes on across an edge with a face the eye sees
     // from the front, that face covers every pixel centre beyond the edge
@@ -232,7 +257,7 @@ void OcclusionPicture::add(const Occluder& o) {
     int corners = 0;
     for (int i = 0; i < 4; ++i) {
         const Vector &a = rectangle[i], &b = rectangle[(i + 1) % 4];
-        const float da = depthOf(a), db = depthOf(b);
+        const float da = viewDepth(a), db = viewDepth(b);
         if (da >= cutAt) {
             joinedAfter[corners] = joined[i];
             if (!project(a, corner[corners++]))
@@ -267,21 +292,10 @@ void OcclusionPicture::add(const Occluder& o) {
         edge[i][0] = ex, edge[i][1] = ey;
         edge[i][2] = -(ex * a.x + ey * a.y) - (joinedAfter[i] ? -joinTolerance : edgeMargin);
     }
-    // 1 / w is a plane over the screen; fitted through the widest corner triangle.
-    int second = 1;
-    float widest = 0;
-    for (int i = 1; i + 1 < corners; ++i) {
-        const float twice = std::fabs((corner[i].x - corner[0].x) * (corner[i + 1].y - corner[0].y) -
-                                      (corner[i + 1].x - corner[0].x) * (corner[i].y - corner[0].y));
-        if (twice > widest)
-            widest = twice, second = i;
-    }
-    const Projected &p0 = corner[0], &p1 = corner[second], &p2 = corner[second + 1];
-    const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-    if (!(std::fabs(det) > 1e-6f))
+    float gx = 0, gy = 0;
+    if (!fitInverseW(corner, corners, 1e-6f, gx, gy))
         return;
-    const float gx = ((p1.inverseW - p0.inverseW) * (p2.y - p0.y) - (p2.inverseW - p0.inverseW) * (p1.y - p0.y)) / det;
-    const float gy = ((p2.inverseW - p0.inverseW) * (p1.x - p0.x) - (p1.inverseW - p0.inverseW) * (p2.x - p0.x)) / det;
+    const Projected& p0 = corner[0];
     auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
     auto inside = [&](float x, float y) {
         for (int i = 0; i < corners; ++i)
@@ -367,14 +381,9 @@ bool OcclusionPicture::hides(const Box& box) const {
             const int k = round[i];
             at[i] = Vector((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
                            (k & 4) ? box.max.z : box.min.z);
-            w[i] = clip[3] * at[i].x + clip[7] * at[i].y + clip[11] * at[i].z + clip[15];
+            w[i] = viewDepth(at[i]);
         }
-        const auto keep = [&](const Vector& p) {
-            const float x = clip[0] * p.x + clip[4] * p.y + clip[8] * p.z + clip[12];
-            const float y = clip[1] * p.x + clip[5] * p.y + clip[9] * p.z + clip[13];
-            const float pw = std::max(nearPlaneCut, clip[3] * p.x + clip[7] * p.y + clip[11] * p.z + clip[15]);
-            corner[corners++] = {(x / pw + 1) * 0.5f * float(width), (y / pw + 1) * 0.5f * float(height), 1 / pw};
-        };
+        const auto keep = [&](const Vector& p) { corner[corners++] = projectAt(p, std::max(nearPlaneCut, viewDepth(p))); };
         for (int i = 0; i < 4; ++i) {
             const int j = (i + 1) % 4;
             if (w[i] >= nearPlaneCut)
@@ -405,26 +414,9 @@ bool OcclusionPicture::hides(const Box& box) const {
     // Over a rectangle 1 / w is a plane over the window, fitted through the
     // widest corner triangle: a square then need only lie nearer than the
     // part of it there, not than its nearest corner.
-    bool planar = false;
     float gx = 0, gy = 0;
+    const bool planar = flatAxis >= 0 && fitInverseW(corner, corners, 1e-3f, gx, gy);
     const Projected& p0 = corner[0];
-    if (flatAxis >= 0) {
-        int second = 1;
-        float widest = 0;
-        for (int i = 1; i + 1 < corners; ++i) {
-            const float twice = std::fabs((corner[i].x - p0.x) * (corner[i + 1].y - p0.y) -
-                                          (corner[i + 1].x - p0.x) * (corner[i].y - p0.y));
-            if (twice > widest)
-                widest = twice, second = i;
-        }
-        const Projected &p1 = corner[second], &p2 = corner[second + 1];
-        const float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-        if (std::fabs(det) > 1e-3f) {
-            gx = ((p1.inverseW - p0.inverseW) * (p2.y - p0.y) - (p2.inverseW - p0.inverseW) * (p1.y - p0.y)) / det;
-            gy = ((p2.inverseW - p0.inverseW) * (p1.x - p0.x) - (p1.inverseW - p0.inverseW) * (p2.x - p0.x)) / det;
-            planar = true;
-        }
-    }
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
     for (int row = under.row0; row <= under.row1; ++row)
         for (int col = under.col0; col <= under.col1; ++col) {

@@ -94,7 +94,16 @@ private:
         float x, y;     // window pixels
         float inverseW; // 1 / distance along the view direction
     };
+    // Distance along the view direction (clip w).
+    float viewDepth(const Vector& p) const;
+    // Where p, at view depth w (> 0), falls in the window.
+    Projected projectAt(const Vector& p, float w) const;
+    // False for a point nearer than the picture's nearest depth.
     bool project(const Vector& p, Projected& out) const;
+    // 1 / w over a flat polygon's projected corners is a plane over the
+    // window: its slopes per pixel, fitted through the widest triangle from
+    // the first corner. False when no triangle is wider than `least`.
+    static bool fitInverseW(const Projected* corner, int corners, float least, float& perX, float& perY);
     // The squares that a rectangle in window pixels reaches, clamped to the picture.
     struct Squares {
         int col0, col1, row0, row1;

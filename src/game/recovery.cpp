@@ -99,7 +99,9 @@ void finalWrite() {
         return;
     finalWriteDone = true;
     writer->wait();
-    if (const std::optional<bool> outcome = writer->finished())
+    // A write that finished since the last frame has not been reported yet.
+    const std::optional<bool> outcome = writer->finished();
+    if (outcome)
         schedule.writeFinished(*outcome);
     if (schedule.unkept()) {
         MapCells cells;
@@ -107,6 +109,8 @@ void finalWrite() {
         const bool written = writer->writeNow(cells);
         print(written ? "Unsaved changes are kept in " + writer->path()
                       : "[ERROR] Unsaved changes could not be written to " + writer->path());
+    } else if (outcome.value_or(false) && !announced) {
+        print("Unsaved changes are kept in " + writer->path()); // as the next frame would have said
     }
     writer->stop();
 }

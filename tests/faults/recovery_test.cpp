@@ -159,6 +159,35 @@ TEST_F(Recovery, EveryWayTheGameEndsKeepsAnEditMadeJustBefore) {
     }
 }
 
+// The game ends while the write of the copy is under way: the final write
+// waits for it and must still say where the changes are, as the next frame
+// would have.
+TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChangesAre) {
+    const std::string old = standingWorldMap();
+    ASSERT_NO_FATAL_FAILURE(writeMap(old));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    pressStart();
+    EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
+    clickInPlace(1);
+    // The write's temporary file, polled often: the signal goes the moment it shows.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool underWay = false;
+    while (!underWay && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : copies())
+            underWay = underWay || startsWith(name, "map.unsaved.bmp.saving-");
+        if (!underWay) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(underWay) << "no write was seen under way";
+    ::kill(gamePid, SIGTERM);
+    const std::optional<int> status = game->waitForExit(60);
+    ASSERT_TRUE(status.has_value()) << "the game did not end";
+    EXPECT_EQ(*status, 128 + SIGTERM);
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+    EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
+    ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+}
+
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
     ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());

@@ -82,6 +82,24 @@ protected:
             if (startsWith(name, "map.unsaved")) names.push_back(name);
         return names;
     }
+    // The copy's inode, or 0 when there is none.
+    ino_t copyInode() const {
+        struct stat info {};
+        return ::stat(copyPath().c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+    // Waits, polling the folder often, until a write has begun: true when its
+    // temporary file is there, false when the new copy is already in place
+    // (or a minute went by).
+    bool waitForWriteToBegin(std::chrono::steady_clock::time_point clicked) const {
+        const ino_t before = copyInode();
+        while (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(60)) {
+            for (const std::string& name : copies())
+                if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
+            if (copyInode() != before) return false; // already renamed into place
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    }
 };
 
 TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntouched) {
@@ -169,15 +187,8 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     pressStart();
     EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
     clickInPlace(1);
-    // The write's temporary file, polled often: the signal goes the moment it shows.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool underWay = false;
-    while (!underWay && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : copies())
-            underWay = underWay || startsWith(name, "map.unsaved.bmp.saving-");
-        if (!underWay) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(underWay) << "no write was seen under way";
+    // The signal goes the moment the write's temporary file shows.
+    ASSERT_TRUE(waitForWriteToBegin(std::chrono::steady_clock::now())) << "no write was seen under way";
     ::kill(gamePid, SIGTERM);
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
@@ -383,30 +394,13 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
         return Clock::now();
     };
 
-    // Waits, polling the folder often, until a write has begun: its
-    // temporary file is there, or the new copy is already in place.
-    const auto inode = [&] {
-        struct stat info {};
-        return ::stat(copyPath().c_str(), &info) == 0 ? info.st_ino : 0;
-    };
-    const auto waitForWriteToBegin = [&](Clock::time_point clicked) {
-        const ino_t before = inode();
-        while (Clock::now() - clicked < std::chrono::seconds(60)) {
-            for (const std::string& name : copies())
-                if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
-            if (inode() != before) return false; // already renamed into place
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    };
-
     // The twin run: how long a write takes, from its temporary file to the copy in place.
     Clock::time_point clicked = recoverAndBreak();
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(waitForWriteToBegin(clicked)) << "no write was seen under way";
     const Clock::time_point begun = Clock::now();
-    const ino_t old = inode();
-    while (inode() == old && Clock::now() - begun < std::chrono::seconds(60))
+    const ino_t old = copyInode();
+    while (copyInode() == old && Clock::now() - begun < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     std::string now = readFile(copyPath());

@@ -203,9 +203,13 @@ void declineRecovery() {
 }
 
 void noteWorldEdited(int x, int y, int z) {
-    if (cellsKept.empty())
-        return; // no copy is kept: see keepUnsavedChanges
-    cellsKept.set(MapCells::indexOf(x, y, z), std::uint8_t(world->getBlock(x, y, z)));
+    const std::size_t index = MapCells::indexOf(x, y, z);
+    if (index >= cellsKept.cells().ids.size())
+        return; // no copy is kept (see keepUnsavedChanges), or the cell is outside the world
+    const std::uint8_t id = std::uint8_t(world->getBlock(x, y, z));
+    if (cellsKept.cells().ids[index] == id)
+        return; // the cell holds what it held: nothing is unsaved
+    cellsKept.set(index, id);
     schedule.edited(monotonicSeconds());
 }
 

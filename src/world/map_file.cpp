@@ -348,13 +348,13 @@ bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t
 }
 
 int MapCells::blockAt(int x, int y, int z) const {
-    if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
-        y >= tileSize || z >= tileSize)
-        return 0;
-    return ids[indexOf(x, y, z)];
+    const std::size_t index = indexOf(x, y, z);
+    return index < ids.size() ? ids[index] : 0;
 }
 
 std::size_t MapCells::indexOf(int x, int y, int z) {
+    if (!inWorld(x, y, z))
+        return noCell;
     const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
     return row * mapWidth + column;
 }

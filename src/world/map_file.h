@@ -18,8 +18,10 @@ struct MapCells {
     std::uint8_t palette[256][4] = {}; // blue, green, red, reserved
 
     int blockAt(int x, int y, int z) const;
-    // Where cell (x, y, z), within the world, lies in `ids`.
+    // Where cell (x, y, z) lies in `ids`: `noCell`, past them all, for a cell
+    // outside the world.
     static std::size_t indexOf(int x, int y, int z);
+    static constexpr std::size_t noCell = std::size_t(mapWidth) * mapHeight;
 };
 
 enum class MapStatus { loaded, missing, refused };

@@ -199,6 +199,58 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
 }
 
+// In a world of stone in every cell "Start" lifts the player onto its
+// ceiling, as building a tower to the top does. The cell in front of the
+// block looked at there lies outside the world: placing is no edit, so
+// nothing is kept or said; breaking the block is kept cell for cell.
+TEST_F(Recovery, APlacementAgainstTheCeilingIsNoEditAndABreakThereIsKept) {
+    const std::string stone = mapFileOf([](int, int, int) { return 3; });
+    ASSERT_NO_FATAL_FAILURE(writeMap(stone));
+    const auto onTheCeilingLookingDown = [&] {
+        ASSERT_NO_FATAL_FAILURE(launchOverMap());
+        pressStart();
+        waitForStill("on the ceiling");
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        ASSERT_NO_FATAL_FAILURE(look(0, 100, 4)); // 40 degrees down, at the top layer's blocks
+        waitForStill("looking down");
+    };
+    const auto endFromThePauseMenu = [&] {
+        openMenu();
+        clickGL(400, 350); // "Return to Title"
+        waitForPicture("title", e2e::titleShownIn);
+        clickGL(400, 150); // "End"
+        const std::optional<int> status = game->waitForExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+        EXPECT_EQ(*status, 0);
+        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickInPlace(3); // handled before the keys and clicks that end the game
+    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{}) << "a placement outside the world was kept";
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+    EXPECT_TRUE(readFile(mapPath()) == stone);
+
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickAndSeeChange(1);
+    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
+    const e2e::MapCells copy = e2e::decodeMap(readFile(copyPath()));
+    ASSERT_TRUE(copy.valid()) << "no whole copy was kept";
+    std::vector<std::string> changed;
+    for (int x = 0; x < e2e::worldSize; ++x)
+        for (int y = 0; y < e2e::worldSize; ++y)
+            for (int z = 0; z < e2e::worldSize; ++z)
+                if (copy.at(x, y, z) != 3)
+                    changed.push_back(std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ": " +
+                                      std::to_string(copy.at(x, y, z)));
+    ASSERT_EQ(changed.size(), 1u) << "the copy is not the world with one block broken";
+    EXPECT_NE(changed[0].find(", 127, "), std::string::npos) << changed[0];
+    EXPECT_NE(changed[0].find(": 0"), std::string::npos) << changed[0];
+    EXPECT_TRUE(readFile(mapPath()) == stone);
+}
+
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
     ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());

@@ -628,7 +628,7 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
     TempDir dir;
     World world{catalogueRegistry()};
     EXPECT_FALSE(world.loadFromBMP(dir.file("map.bmp").c_str()));
-    EXPECT_FALSE(world.keepMapFileOnSave);
+    EXPECT_EQ(world.keepMapFileOnSave, KeepOldMap::no);
     world.generateFlatWorld();
     bool saved = false;
     EXPECT_EQ(savePrinting(world, dir.file("map.bmp"), saved), "");

@@ -22,7 +22,7 @@ void idle() {
     // and the CPU mostly idle; any input ends the wait, so that it is handled
     // at once instead of piling up.
     waitForInput(stepClock.untilNextStep(monotonicSeconds()));
-    followKeyboard(windowHasKeyboard());
+    followKeyboard(keyboardFocus());
     keepUnsavedChanges();
 
     const double now = monotonicSeconds();

@@ -760,6 +760,59 @@ void GameTest::focusWindow(XWindow w) {
     XSync(display->x(), False);
 }
 
+void GameTest::clickToFocus(int x, int y, bool managerFirst) {
+    moveTo(x, y);
+    if (!managerFirst) {
+        xdotool({"mousedown", "1"});
+        focusWindow(window);
+        xdotool({"mouseup", "1"});
+        return;
+    }
+    Display* connection = display->x();
+    XGrabButton(connection, Button1, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+                None);
+    XSync(connection, False);
+    xdotool({"mousedown", "1"});
+    XEvent press{};
+    const auto deadline = deadlineIn(30);
+    bool pressed = false;
+    while (!pressed && Clock::now() < deadline) {
+        pressed = XCheckTypedWindowEvent(connection, window, ButtonPress, &press);
+        if (!pressed)
+            pause(0.005);
+    }
+    EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
+    const Time when = pressed ? press.xbutton.time : CurrentTime;
+    XSetInputFocus(connection, window, RevertToParent, when);
+    XAllowEvents(connection, ReplayPointer, when);
+    XUngrabButton(connection, Button1, AnyModifier, window);
+    XSync(connection, False);
+    xdotool({"mouseup", "1"});
+}
+
+void GameTest::hideWindow() { xdotool({"windowunmap", "--sync", std::to_string(window)}); }
+void GameTest::showWindow() { xdotool({"windowmap", "--sync", std::to_string(window)}); }
+
+bool GameTest::waitForPointerGrab(bool grabbed, double seconds) {
+    Display* connection = display->x();
+    const auto deadline = deadlineIn(seconds);
+    do {
+        // Confined to the root window: a grab asked for without confinement
+        // while another client's confined grab is active, though refused,
+        // makes the X server let the pointer out of that confinement.
+        const Window root = DefaultRootWindow(connection);
+        const int status =
+            XGrabPointer(connection, root, False, 0, GrabModeAsync, GrabModeAsync, root, None, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabPointer(connection, CurrentTime);
+        XSync(connection, False);
+        if ((status == AlreadyGrabbed) == grabbed)
+            return true;
+        pause(0.02);
+    } while (Clock::now() < deadline && game && game->running());
+    return false;
+}
+
 bool GameTest::setKeyRepeat(int delayMs, int intervalMs) {
     Display* connection = display->x();
     if (!XkbSetAutoRepeatRate(connection, XkbUseCoreKbd, unsigned(delayMs), unsigned(intervalMs)))

@@ -204,6 +204,32 @@ TEST_F(Dispatch, NothingIsPlacedBehindTheEyeFromInsideWater) {
     EXPECT_EQ(world->getBlock(64, 2, 64), 0);
 }
 
+// While another window holds the keyboard, a press reaches the game only as
+// the click that brings it back: it acts on no screen, and the game takes
+// clicks again once it has the keyboard.
+TEST_F(Dispatch, APressWhileAnotherWindowHasTheKeyboardActsOnNoScreen) {
+    followKeyboard(KeyboardFocus::elsewhere);
+    pressStart();
+    expectState(Title);
+    followKeyboard(KeyboardFocus::here);
+    pressStart();
+    expectState(Playing);
+
+    followKeyboard(KeyboardFocus::elsewhere); // the game pauses
+    expectState(Menu);
+    for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON})
+        mouseClick(button, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
+    expectState(Menu);
+    followKeyboard(KeyboardFocus::here);
+    leftClick(400, 350);
+    expectState(Title);
+    // The pointer elsewhere, where the keyboard follows it, is no other window's.
+    followKeyboard(KeyboardFocus::withThePointerElsewhere);
+    pressStart();
+    expectState(Playing);
+    followKeyboard(KeyboardFocus::here);
+}
+
 TEST_F(Dispatch, RightButtonDoesNothingInTheMenu) {
     pressStart();
     key(esc);

@@ -36,6 +36,7 @@ namespace {
 struct EarlierCopy {
     std::string path;
     std::time_t written = 0;
+    long writtenNanoseconds = 0; // to tell copies written within one second apart
     CopyName kind = CopyName::none;
 };
 
@@ -230,12 +231,12 @@ std::vector<EarlierCopy> earlierCopies(const std::string& recoveryPath) {
             continue;
         struct stat info {};
         if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
-            found.push_back({entry->d_name, info.st_mtime, kind});
+            found.push_back({entry->d_name, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, kind});
     }
     ::closedir(folder);
     std::sort(found.begin(), found.end(), [](const EarlierCopy& a, const EarlierCopy& b) {
-        if (a.written != b.written)
-            return a.written > b.written;
+        if (a.written != b.written || a.writtenNanoseconds != b.writtenNanoseconds)
+            return a.written != b.written ? a.written > b.written : a.writtenNanoseconds > b.writtenNanoseconds;
         return (a.kind == CopyName::copy) > (b.kind == CopyName::copy) || (a.kind == b.kind && a.path < b.path);
     });
     return found;

@@ -51,6 +51,13 @@ void keepChangesWhenTheGameEnds();
 // Forgets all of the above, after waiting for a write under way: for tests
 // that start many games in one process.
 void resetRecovery();
+// Writes what no copy holds yet, now and on this thread, after any write
+// under way, and says where the unsaved changes are: as the game does when
+// it ends.
+void writeUnsavedChangesNow();
+// Whether the world holds changes that the map file does not: edits, or a
+// recovered copy, since start-up or the last save.
+bool changesUnsaved();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.

@@ -168,38 +168,6 @@ void takeOutcome(bool written, double now) {
     report(written);
 }
 
-// Writes what no copy holds yet, on this thread, once; or says where the
-// unsaved changes are.
-void finalWrite() {
-    if (!state.writer || state.finalWriteDone)
-        return;
-    state.finalWriteDone = true;
-    RecoveryWriter& writer = *state.writer;
-    writer.wait();
-    // A write that finished since the last frame has not been reported yet.
-    if (const std::optional<bool> outcome = writer.finished()) {
-        state.schedule.writeFinished(*outcome);
-        state.copyHeld = state.copyHeld || *outcome;
-        state.failing = !*outcome;
-    }
-    if (state.schedule.unkept()) {
-        MapCells cells;
-        world->copyCells(cells);
-        bool written = writer.writeNow(cells, state.worldOrigin);
-        if (!written && copyIsNotOursToReplace()) {
-            writeElsewhere();
-            written = writer.writeNow(cells, state.worldOrigin);
-        }
-        print(written ? keptLine(writer.path()) : "[ERROR] Unsaved changes could not be written to " + writer.path());
-    } else if (state.unsaved && !state.failing) {
-        // Written before, or recovered and not changed since: as the console said, or would have.
-        const std::string where = state.copyHeld ? writer.path() : state.recoveredFrom;
-        if (!where.empty())
-            print(keptLine(where));
-    }
-    writer.stop();
-}
-
 void onEndSignal(int ending) { endSignal = ending; }
 
 // The command name of process `pid`, or "" when it cannot be told.
@@ -331,6 +299,42 @@ void clearTheSharedName() {
 
 } // namespace
 
+void writeUnsavedChangesNow() {
+    if (!state.writer)
+        return;
+    RecoveryWriter& writer = *state.writer;
+    writer.wait();
+    // A write that finished since the last frame has not been reported yet.
+    if (const std::optional<bool> outcome = writer.finished()) {
+        state.schedule.writeFinished(*outcome);
+        state.copyHeld = state.copyHeld || *outcome;
+        state.failing = !*outcome;
+    }
+    if (state.schedule.unkept()) {
+        MapCells cells;
+        world->copyCells(cells);
+        bool written = writer.writeNow(cells, state.worldOrigin);
+        if (!written && copyIsNotOursToReplace()) {
+            writeElsewhere();
+            written = writer.writeNow(cells, state.worldOrigin);
+        }
+        const double now = monotonicSeconds();
+        state.schedule.writeStarted(now);
+        state.schedule.writeFinished(written);
+        state.copyHeld = state.copyHeld || written;
+        state.failing = !written;
+        state.announced = written;
+        print(written ? keptLine(writer.path()) : "[ERROR] Unsaved changes could not be written to " + writer.path());
+    } else if (state.unsaved && !state.failing) {
+        // Written before, or recovered and not changed since: as the console said, or would have.
+        const std::string where = state.copyHeld ? writer.path() : state.recoveredFrom;
+        if (!where.empty())
+            print(keptLine(where));
+    }
+}
+
+bool changesUnsaved() { return state.unsaved; }
+
 void offerRecovery() {
     state.started = std::time(nullptr);
     const std::string path = recoveryPathFor(mapFileName);
@@ -355,6 +359,19 @@ void offerRecovery() {
             return;
         }
 }
+
+namespace {
+
+// On the way out, once: the changes no copy holds yet are written.
+void finalWrite() {
+    if (!state.writer || state.finalWriteDone)
+        return;
+    state.finalWriteDone = true;
+    writeUnsavedChangesNow();
+    state.writer->stop();
+}
+
+} // namespace
 
 void keepChangesWhenTheGameEnds() {
     std::atexit(finalWrite);

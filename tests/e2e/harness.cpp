@@ -599,12 +599,15 @@ std::optional<int> GameTest::closeWindow(double seconds) {
     return game->waitForExit(seconds);
 }
 
-Picture GameTest::shot(const std::string& label) {
+Picture GameTest::shot(const std::string& label) { return shotOf({0, 0, windowWidth, windowHeight}, label); }
+
+Picture GameTest::shotOf(const Rect& area, const std::string& label) {
     Display* x = display->x();
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
-    XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x, window, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
     XSync(x, False);
     if (image && xErrors == errorsBefore) {
         picture = Picture(image->width, image->height);

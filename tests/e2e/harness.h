@@ -200,6 +200,8 @@ public:
 
     // Screenshots. `label` names the picture in the failure dumps.
     Picture shot(const std::string& label = "last");
+    // Of an area of the window only: a shot that takes next to no time.
+    Picture shotOf(const Rect& area, const std::string& label);
     Picture waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
                            double seconds = 60);
     // Waits until the area differs from `before`.

@@ -122,19 +122,40 @@ TEST_F(Dispatch, InventoryOpensOnItsPageWithTheCurrentSelection) {
 
 TEST_F(Dispatch, MouseLookTurnsByATenthOfADegreePerPixel) {
     pressStart();
-    motion(700, 100); // the first motion after a capture only records where the pointer is
+    // The test feeds the motion events itself, the warps' own among them:
+    // whatever the X server queued meanwhile (other tests move the shared
+    // display's pointer) is not fed, so no warp waits on it.
+    const auto fedAlone = [] { mouse.motionsAhead = 0; };
+    mouse.warpsInFlight = 0;
+    mouseMove(700, 100); // the first motion after a capture only records where the pointer is
     EXPECT_EQ(player.angle.yaw, 0);
     EXPECT_EQ(player.angle.pitch, 0);
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
+    const int homeX = mouse.warpX, homeY = mouse.warpY;
+    EXPECT_NEAR(homeX, 400, 1);
+    EXPECT_NEAR(homeY, 300, 1);
+    fedAlone();
+    mouseMove(homeX, homeY); // the warp's own event
+    EXPECT_EQ(mouse.warpsInFlight, 0);
+    EXPECT_EQ(player.angle.yaw, 0) << "the warp's own event turned the view";
 
-    motion(710, 80);
+    mouseMove(homeX + 10, homeY - 20);
     EXPECT_NEAR(player.angle.yaw, 1.0f / 180 * kPi, 1e-6); // yaw is rewrapped around pi in float
     EXPECT_FLOAT_EQ(player.angle.pitch, 2.0f / 180 * kPi);
-    motion(714, 80);
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
+    fedAlone();
+    // Motion that came before the warp's own event counts from the event before it.
+    mouseMove(homeX + 14, homeY - 20);
     EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
+    mouseMove(homeX, homeY); // the warp's own event
+    EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
+    EXPECT_EQ(mouse.warpsInFlight, 0);
 
-    motion(714, -100000);
+    mouseMove(homeX, -100000);
     EXPECT_EQ(player.angle.pitch, 1.5607964f);
-    motion(714, 200000);
+    fedAlone();
+    mouseMove(homeX, homeY);
+    mouseMove(homeX, homeY + 200000);
     EXPECT_EQ(player.angle.pitch, -1.5607964f);
 
     key(esc); // free pointer: motion is the screens'

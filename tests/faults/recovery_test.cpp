@@ -246,27 +246,16 @@ TEST_F(Recovery, APlacementAgainstTheCeilingIsNoEditAndABreakThereIsKept) {
         ASSERT_NO_FATAL_FAILURE(look(0, 100, 4)); // 40 degrees down, at the top layer's blocks
         waitForStill("looking down");
     };
-    const auto endFromThePauseMenu = [&] {
-        openMenu();
-        clickGL(400, 350); // "Return to Title"
-        waitForPicture("title", e2e::titleShownIn);
-        clickGL(400, 150); // "End"
-        const std::optional<int> status = game->waitForExit(60);
-        ASSERT_TRUE(status.has_value()) << "the game did not end";
-        EXPECT_EQ(*status, 0);
-        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
-    };
-
     ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
     clickInPlace(3); // handled before the keys and clicks that end the game
-    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    ASSERT_NO_FATAL_FAILURE(endFromTheTitle());
     EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{}) << "a placement outside the world was kept";
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
     EXPECT_TRUE(readFile(mapPath()) == stone);
 
     ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
     clickAndSeeChange(1);
-    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    ASSERT_NO_FATAL_FAILURE(endFromTheTitle());
     EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
     const e2e::MapCells copy = e2e::decodeMap(e2e::mapOfCopy(readFile(copyPath())));
     ASSERT_TRUE(copy.valid()) << "no whole copy was kept";

@@ -250,9 +250,12 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     pressStart();
     EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
     clickInPlace(1);
-    // The signal goes the moment the write's temporary file shows.
-    ASSERT_TRUE(waitForWriteToBegin()) << "no write was seen under way";
+    // The game is stopped the moment the write begins and sent the signal
+    // there: let go on, it takes the signal with the write under way, before
+    // any frame could report the write.
+    ASSERT_TRUE(waitForWriteToBegin(true)) << "no write was seen under way";
     ::kill(gamePid, SIGTERM);
+    ::kill(gamePid, SIGCONT);
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
     EXPECT_EQ(*status, 128 + SIGTERM);

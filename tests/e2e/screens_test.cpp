@@ -285,6 +285,7 @@ TEST_F(ScreenJourney, SavingOverAnImmutableMapFailsAndLeavesItAsItWas) {
     EXPECT_EQ(changesFromFlatWorld(decodeMap(saved)).size(), 1u);
 
     // Now the file cannot be written, not even by root.
+    const std::size_t afterTheSaves = game->lineCount();
     const ImmutableFile frozen(mapPath());
     ASSERT_TRUE(frozen.ok()) << "chattr +i failed";
     tapKey("Escape");
@@ -295,10 +296,11 @@ TEST_F(ScreenJourney, SavingOverAnImmutableMapFailsAndLeavesItAsItWas) {
     const Picture changed = waitForStill("changed");
     EXPECT_EQ(saveFromMenu(), "Failed to save the world.");
     EXPECT_EQ(readFile(mapPath()), saved) << "the refused save changed the file";
-    // The recovery copy of the unsaved change may be there by now; nothing else.
-    std::vector<std::string> files = strayFiles();
-    files.erase(std::remove(files.begin(), files.end(), "map.unsaved.bmp"), files.end());
-    EXPECT_EQ(files, std::vector<std::string>{"map.bmp"}) << "the refused save left a file behind";
+    // The unsaved change goes into the recovery copy a moment after the
+    // edit, saved or not: once it has, the copy is the only file beside the map.
+    EXPECT_TRUE(game->waitForLine("Unsaved changes are kept in map.unsaved.bmp", 60, afterTheSaves).has_value());
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}))
+        << "the refused save left a file behind";
 
     // The game goes on: the menu is still open, Esc returns to play.
     EXPECT_TRUE(menuShownIn(shot("menu after failure"), changed));

@@ -346,6 +346,7 @@ void setFocus(bool toGame) {
 
 // Whether some client holds the pointer: only then does another grab fail.
 bool pointerGrabbed() {
+    XSync(gameX(), False); // the game's own grab or release, sent without a wait, is the server's first
     const int result = XGrabPointer(harnessX, DefaultRootWindow(harnessX), False, ButtonPressMask, GrabModeAsync,
                                     GrabModeAsync, None, None, CurrentTime);
     if (result == GrabSuccess)

@@ -41,9 +41,15 @@ void showScreen(UI& screen, bool shown);
 
 // The recovery copy of unsaved changes (recovery.cpp).
 // At start-up, once the world is loaded: decides where this game keeps its
-// copy, offers the copy an earlier game left on the title screen, and sets up
-// the final write for exit and the end signals.
+// copy, finds the copies earlier games left in the folder, offers the newest
+// on the title screen and names the others.
 void offerRecovery();
+// Has exit and the end signals (SIGTERM, SIGINT, SIGHUP) write what no copy
+// holds yet, once offerRecovery has run.
+void keepChangesWhenTheGameEnds();
+// Forgets all of the above, after waiting for a write under way: for tests
+// that start many games in one process.
+void resetRecovery();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.

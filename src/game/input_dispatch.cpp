@@ -69,6 +69,10 @@ void placeOrBreak(int button) {
     if (button == GLUT_RIGHT_BUTTON) {
         if (!target.prevAhead)
             return; // never into a cell behind the eye
+        // Against the world's ceiling or sides the cell in front lies outside
+        // the world: there is nothing to place into.
+        if (!inWorld(target.prevX, target.prevY, target.prevZ))
+            return;
         const int id = player.selectedBlock;
         if (world->registry.get(id).solid) {
             const Box cell = Box::cell(target.prevX, target.prevY, target.prevZ);

@@ -38,6 +38,7 @@ void startUp(int& argc, char** argv) {
     }
     std::fflush(stdout);
     offerRecovery();
+    keepChangesWhenTheGameEnds();
     buildInventoryUI();
 
     glEnable(GL_DEPTH_TEST);

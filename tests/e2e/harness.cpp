@@ -408,6 +408,16 @@ bool GameProcess::running() { return pid > 0 && !waitForExit(0); }
 
 // ---------------------------------------------------------------- the map file
 
+std::string mapOfCopy(const std::string& copy) {
+    const std::string record = "CUBESHORE-ORIGIN 1 ";
+    if (copy.size() < mapFileSize + record.size() || copy.compare(mapFileSize, record.size(), record) != 0)
+        return "";
+    std::string map = copy.substr(0, mapFileSize);
+    for (int i = 0; i < 4; ++i)
+        map[std::size_t(2 + i)] = char((mapFileSize >> (8 * i)) & 0xff);
+    return map;
+}
+
 MapCells decodeMap(const std::string& bytes) {
     MapCells map;
     if (bytes.size() != mapFileSize)
@@ -425,6 +435,10 @@ MapCells decodeMap(const std::string& bytes) {
 
 std::vector<Cell> changesFromFlatWorld(const MapCells& map) {
     std::vector<Cell> changes;
+    if (!map.valid()) {
+        ADD_FAILURE() << "not a whole map";
+        return changes;
+    }
     for (int x = 0; x < worldSize; ++x)
         for (int y = 0; y < worldSize; ++y)
             for (int z = 0; z < worldSize; ++z) {
@@ -482,9 +496,11 @@ bool messageShownIn(const Picture& p) {
 
 bool titleShownIn(const Picture& p) {
     // White buttons (their left parts hold no label) on an opaque black
-    // backdrop, seen between the controls line and any start-up note.
+    // backdrop, seen where no start-up note goes: beside "Start", and
+    // between the controls line and the notes under "Start".
+    const auto black = [&](const Rect& r) { return isDark(p.mean(r)) && p.mean(r).r < 1; };
     return isWhite(p.mean(glRect(303, 303, 340, 397))) && isWhite(p.mean(glRect(303, 103, 340, 197))) &&
-           isDark(p.mean(glRect(20, 90, 280, 515))) && p.mean(glRect(20, 90, 280, 515)).r < 1;
+           black(glRect(20, 90, 280, 215)) && black(glRect(20, 300, 280, 405));
 }
 
 bool menuShownIn(const Picture& p, const Picture& playing) {

@@ -154,6 +154,11 @@ struct MapCells {
     int at(int x, int y, int z) const { return ids[(std::size_t(x) * worldSize + y) * worldSize + z]; }
 };
 MapCells decodeMap(const std::string& bytes);
+// The map file whose picture a recovery copy of unsaved changes holds: its
+// bytes up to the end of the picture, with the header's file size that of a
+// map. Empty when the bytes are no copy: too short, or no record after the
+// picture of the map it was made from.
+std::string mapOfCopy(const std::string& copy);
 
 struct Cell {
     int x, y, z, id;

@@ -47,18 +47,18 @@ protected:
             clickAndSeeChange(1);
         waitForStill("broken");
     }
-    // Waits until the file at `path` holds exactly `expected`; "" when it
-    // came, else how it differs at the end.
-    std::string waitForFile(const std::string& path, const std::string& expected, double seconds = 60) {
+    // Waits until the file at `path` is a recovery copy of exactly the map
+    // file `expected`; "" when it came, else how it differs at the end.
+    std::string waitForCopy(const std::string& path, const std::string& expected, double seconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         std::string now;
         for (;;) {
             now = readFile(path);
-            if (now == expected) return "";
+            if (copyDifference(expected, now).empty()) return "";
             if (std::chrono::steady_clock::now() > deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return now.empty() ? "no file " + path : mapDifference(expected, now);
+        return now.empty() ? "no file " + path : copyDifference(expected, now);
     }
     void endAndWaitForNoWindow() {
         ASSERT_NO_FATAL_FAILURE(killGame());
@@ -109,7 +109,7 @@ TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntou
     ASSERT_NO_FATAL_FAILURE(startAndBreak(2));
     // The write is due a few seconds after the edits; the game says so once.
     ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(2)), "");
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(2)), "");
     // A later edit, the platform block underfoot, goes into the next write.
     const std::string later = mapFileOf([](int x, int y, int z) {
         const std::vector<CellPos>& wall = wallCellsBrokenFirst();
@@ -120,9 +120,9 @@ TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntou
     ASSERT_NO_FATAL_FAILURE(primeLook());
     lookStraightDown();
     clickAndSeeChange(1);
-    EXPECT_EQ(waitForFile(copyPath(), later), "");
+    EXPECT_EQ(waitForCopy(copyPath(), later), "");
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
-    EXPECT_EQ(mapDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
+    EXPECT_EQ(copyDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
     EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
     EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
 }
@@ -167,7 +167,7 @@ TEST_F(Recovery, EveryWayTheGameEndsKeepsAnEditMadeJustBefore) {
         ASSERT_TRUE(status.has_value()) << "the game did not end";
         EXPECT_EQ(*status, e.status);
         // Written on the way out (or just before): the one broken block.
-        EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+        EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(copyPath())), "");
         EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
         EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
         // Printed by the write on the way out, or by one just before.
@@ -193,10 +193,62 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
     EXPECT_EQ(*status, 128 + SIGTERM);
-    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(copyPath())), "");
     EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
     EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
     ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+}
+
+// In a world of stone in every cell "Start" lifts the player onto its
+// ceiling, as building a tower to the top does. The cell in front of the
+// block looked at there lies outside the world: placing is no edit, so
+// nothing is kept or said; breaking the block is kept cell for cell.
+TEST_F(Recovery, APlacementAgainstTheCeilingIsNoEditAndABreakThereIsKept) {
+    const std::string stone = mapFileOf([](int, int, int) { return 3; });
+    ASSERT_NO_FATAL_FAILURE(writeMap(stone));
+    const auto onTheCeilingLookingDown = [&] {
+        ASSERT_NO_FATAL_FAILURE(launchOverMap());
+        pressStart();
+        waitForStill("on the ceiling");
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        ASSERT_NO_FATAL_FAILURE(look(0, 100, 4)); // 40 degrees down, at the top layer's blocks
+        waitForStill("looking down");
+    };
+    const auto endFromThePauseMenu = [&] {
+        openMenu();
+        clickGL(400, 350); // "Return to Title"
+        waitForPicture("title", e2e::titleShownIn);
+        clickGL(400, 150); // "End"
+        const std::optional<int> status = game->waitForExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+        EXPECT_EQ(*status, 0);
+        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickInPlace(3); // handled before the keys and clicks that end the game
+    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{}) << "a placement outside the world was kept";
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+    EXPECT_TRUE(readFile(mapPath()) == stone);
+
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickAndSeeChange(1);
+    ASSERT_NO_FATAL_FAILURE(endFromThePauseMenu());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
+    const e2e::MapCells copy = e2e::decodeMap(e2e::mapOfCopy(readFile(copyPath())));
+    ASSERT_TRUE(copy.valid()) << "no whole copy was kept";
+    std::vector<std::string> changed;
+    for (int x = 0; x < e2e::worldSize; ++x)
+        for (int y = 0; y < e2e::worldSize; ++y)
+            for (int z = 0; z < e2e::worldSize; ++z)
+                if (copy.at(x, y, z) != 3)
+                    changed.push_back(std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ": " +
+                                      std::to_string(copy.at(x, y, z)));
+    ASSERT_EQ(changed.size(), 1u) << "the copy is not the world with one block broken";
+    EXPECT_NE(changed[0].find(", 127, "), std::string::npos) << changed[0];
+    EXPECT_NE(changed[0].find(": 0"), std::string::npos) << changed[0];
+    EXPECT_TRUE(readFile(mapPath()) == stone);
 }
 
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
@@ -218,8 +270,9 @@ TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
 
 TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     const std::string old = standingWorldMap(), unsaved = standingWorldMap(2);
+    const std::string unsavedCopy = copyFileOf(unsaved, &old);
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
-    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    ASSERT_TRUE(writeBytes(copyPath(), unsavedCopy));
     const auto copyTime = std::filesystem::last_write_time(copyPath());
 
     // "End" on the title screen leaves the copy where it is.
@@ -233,7 +286,7 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     });
     clickGL(400, 150); // "End"
     ASSERT_TRUE(game->waitForExit(60).has_value());
-    EXPECT_TRUE(readFile(copyPath()) == unsaved);
+    EXPECT_TRUE(readFile(copyPath()) == unsavedCopy);
     EXPECT_EQ(std::filesystem::last_write_time(copyPath()), copyTime);
     ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
 
@@ -253,7 +306,7 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
 
     // "Start" plays map.bmp and sets the copy aside, whole; new edits make a new copy.
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
-    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    ASSERT_TRUE(writeBytes(copyPath(), unsavedCopy));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
     ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
     const std::vector<std::string> aside = linesStartingWith("The unsaved changes of ");
@@ -263,9 +316,9 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     EXPECT_TRUE(startsWith(names[0], "map.unsaved-") && names[0].size() == std::string("map.unsaved-20261214-183012.bmp").size())
         << names[0];
     EXPECT_NE(aside[0].find(" are kept as " + names[0]), std::string::npos) << aside[0];
-    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the copy set aside differs";
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "") << "the new edit made no new copy";
-    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the new copy overwrote the one set aside";
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsavedCopy) << "the copy set aside differs";
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(1)), "") << "the new edit made no new copy";
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsavedCopy) << "the new copy overwrote the one set aside";
     EXPECT_TRUE(readFile(mapPath()) == old);
 }
 
@@ -280,7 +333,7 @@ TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
     EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
     // The game plays map.bmp and keeps its own edits under the usual name.
     ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "");
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(1)), "");
     EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
 }
 
@@ -288,7 +341,7 @@ TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
 // disk (map and copy take 4 of its 5 MB) or a folder the player may not write.
 // The failure is said once; the map and the previous copy stay; play goes on.
 void Recovery::recoverThenFailToWrite(bool fullDisk) {
-    const std::string old = standingWorldMap(), previous = standingWorldMap(2);
+    const std::string old = standingWorldMap(), previous = copyFileOf(standingWorldMap(2), &old);
     LaunchOptions options;
     if (fullDisk) {
         if (!mountSmallDisk("5m")) {
@@ -348,8 +401,8 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    const std::string others = standingWorldMap(2);
-    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    const std::string map = standingWorldMap(), others = copyFileOf(standingWorldMap(2), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
     ASSERT_TRUE(writeBytes(copyPath(), others));
 
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
@@ -361,11 +414,11 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     ASSERT_NE(kept, "") << "the second game did not keep its changes";
     const std::string own = kept.substr(std::string("Unsaved changes are kept in ").size());
     EXPECT_NE(own.find("-p" + std::to_string(gamePid) + ".bmp"), std::string::npos) << own;
-    EXPECT_EQ(waitForFile(folder.file(own), standingWorldMap(1)), "");
+    EXPECT_EQ(waitForCopy(folder.file(own), standingWorldMap(1)), "");
     const std::optional<int> status = closeWindow();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(readFile(copyPath()) == others) << "the second game destroyed the first one's copy";
-    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
     ::close(held);
 }
 
@@ -378,8 +431,9 @@ constexpr int normalKills = 12;
 TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) {
     std::mt19937 random(testSeed());
     const int kills = countFromEnvironment("RECOVERY_KILLS", normalKills);
-    const std::string previous = standingWorldMap(1), newer = standingWorldMap(2);
-    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    const std::string map = standingWorldMap();
+    const std::string previous = copyFileOf(standingWorldMap(1), &map), newer = copyFileOf(standingWorldMap(2), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
     using Clock = std::chrono::steady_clock;
     // Recovers the previous copy and breaks the second wall block: the next
     // write is due a moment later. Returns when the click was sent.
@@ -413,7 +467,10 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     int foundPrevious = 0, foundNew = 0, cutShort = 0;
     for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
-        const double delay = std::uniform_real_distribution<double>(from, to)(random);
+        // Spread evenly over the window, each at a random moment of its share:
+        // the first ones land early in the write whatever the seed.
+        const double share = (to - from) / kills;
+        const double delay = from + share * (i + std::uniform_real_distribution<double>(0, 1)(random));
         clicked = recoverAndBreak();
         ASSERT_FALSE(HasFailure());
         const bool seen = waitForWriteToBegin(clicked);
@@ -435,6 +492,7 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     }
     std::printf("%d kills: the previous copy %d times (%d with a write cut short), the new one %d times\n", kills,
                 foundPrevious, cutShort, foundNew);
+    EXPECT_GT(cutShort, 0) << "no kill landed in the middle of a write: the test proved nothing about one";
 }
 
 } // namespace

@@ -665,7 +665,7 @@ std::string play(const Action& action, Before& before) {
         if ((x < 0 || y < 0 || x >= windowWidth || y >= windowHeight) && !pointerGrabbed())
             return line + ": outside the window, not the game's";
         const std::string under = labelShownAt(x, y);
-        if (!under.empty())
+        if (!under.empty() && what.find("\"" + under + "\"") == std::string::npos)
             line += ", on \"" + under + "\"";
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <csignal>
 #include <ctime>
@@ -53,7 +54,10 @@
 
 namespace {
 
-constexpr std::size_t maxActionsPerInput = 1500;
+// The longest input takes a few seconds (frames cost some 10 to 25 ms each,
+// the rest well under one), far below libFuzzer's -timeout even on a slow,
+// busy machine: only a hang reaches that.
+constexpr std::size_t maxActionsPerInput = 1500, maxFramesPerInput = 64;
 // The generated worlds a byte of the input chooses among.
 constexpr std::uint64_t generatedSeeds[generatedSeedCount] = {20261214, 1, 77, 4242};
 
@@ -317,10 +321,10 @@ std::string cellText(const Cell& c) {
 // handling, as its loop does before anything else runs: motion to the
 // game's motion callback (the only input callback registered with GLUT
 // here), the rest to GLUT. Frames it would draw are the fuzzer's to draw.
-void deliverPendingEvents() {
-    XSync(gameX(), False);
-    glutMainLoopEvent();
-}
+// The events of the fuzzer's own moves are queued by the moves themselves;
+// those of the game's requests came before their replies, which the game
+// waits for.
+void deliverPendingEvents() { glutMainLoopEvent(); }
 
 void pointerInWindow(int& x, int& y) {
     Window root, child;
@@ -329,14 +333,17 @@ void pointerInWindow(int& x, int& y) {
     XQueryPointer(harnessX, gameWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
 }
 
+// A move's motion events are in the game's queue once both syncs are back.
 void movePointerTo(int x, int y) {
     XWarpPointer(harnessX, None, gameWindow(), 0, 0, 0, 0, x, y);
     XSync(harnessX, False);
+    XSync(gameX(), False);
 }
 
 void movePointerBy(int dx, int dy) {
     XWarpPointer(harnessX, None, None, 0, 0, 0, 0, dx, dy);
     XSync(harnessX, False);
+    XSync(gameX(), False);
 }
 
 void setFocus(bool toGame) {
@@ -346,12 +353,16 @@ void setFocus(bool toGame) {
 
 // Whether some client holds the pointer: only then does another grab fail.
 bool pointerGrabbed() {
-    XSync(gameX(), False); // the game's own grab or release, sent without a wait, is the server's first
+    // The game waits for the server's answer to a grab, not to a release,
+    // which comes only with a free pointer: then its release goes first.
+    if (mouse.uiMode)
+        XSync(gameX(), False);
     const int result = XGrabPointer(harnessX, DefaultRootWindow(harnessX), False, ButtonPressMask, GrabModeAsync,
                                     GrabModeAsync, None, None, CurrentTime);
-    if (result == GrabSuccess)
+    if (result == GrabSuccess) {
         XUngrabPointer(harnessX, CurrentTime);
-    XSync(harnessX, False);
+        XSync(harnessX, False); // before the game's next grab
+    }
     return result == AlreadyGrabbed;
 }
 
@@ -535,7 +546,7 @@ std::vector<Chunk*> chunksWhere(bool (*keep)(const Chunk&)) {
 
 struct Before {
     std::set<Cell> inPlayer;
-    std::vector<bool> dirty;
+    std::bitset<chunkCount> dirty; // by chunk, in the order of the world's array
     // Taken as the button goes down, after the pointer's move to it has turned the view.
     bool clickEdits = false; // a button press that reaches the world: in play, on no screen
     RaycastHit target;
@@ -544,10 +555,11 @@ struct Before {
 Before lookBefore() {
     Before b;
     b.inPlayer = solidCellsInPlayer();
+    std::size_t number = 0;
     for (auto& plane : world->chunks)
         for (auto& row : plane)
             for (auto& chunk : row)
-                b.dirty.push_back(chunk->dirty);
+                b.dirty[number++] = chunk->dirty;
     noted.clear();
     savePressed = endPressed = false;
     return b;
@@ -760,7 +772,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const double runStart = cpuNow();
-    const PlayInput input = decodePlay(data, size, maxActionsPerInput);
+    const PlayInput input = decodePlay(data, size, maxActionsPerInput, maxFramesPerInput);
     putGameBack(input);
     putBackSeconds += cpuNow() - runStart;
     if (tracing)

@@ -24,8 +24,9 @@ int panel(const char* label) {
     return number;
 }
 
-// Start, a look around, a walk, a break and a place, the inventory and the
-// menu, and the keyboard lost and back.
+// Start, a frame, a look around, a walk, a break and a place, the inventory
+// and the menu, and the keyboard lost and back. One frame only: frames cost
+// the most by far.
 PlayWriter game(StartWorld world, int seedIndex) {
     PlayWriter w(world, seedIndex);
     w.clickOnPanel(0, panel("Start")).steps(1).frame();
@@ -34,7 +35,7 @@ PlayWriter game(StartWorld world, int seedIndex) {
     w.clickAtCrosshair(0).steps(1).clickAtCrosshair(2);
     w.key(' ').steps(3).key('q').specialDown(GLUT_KEY_SHIFT_L).steps(2).specialUp(GLUT_KEY_SHIFT_L).key('q');
     w.key('e').clickOnPanel(3, 0).clickOnPanel(0, panel(">")).clickOnPanel(0, panel("<")).key('e');
-    w.key(27).key(27).focusLost().steps(1).focusBack().frame();
+    w.key(27).key(27).focusLost().steps(1).focusBack();
     w.key(27).clickOnPanel(0, panel("Return to Title"));
     return w;
 }

@@ -66,8 +66,8 @@ const KindShare actionKinds[11] = {
     {ActionKind::keyDown, 38, "key down"}, {ActionKind::keyUp, 28, "key up"},
     {ActionKind::click, 40, "click"},      {ActionKind::buttonDown, 8, "button down"},
     {ActionKind::buttonUp, 8, "button up"}, {ActionKind::move, 46, "move"},
-    {ActionKind::steps, 60, "steps"},      {ActionKind::idle, 10, "idle"},
-    {ActionKind::frame, 2, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
+    {ActionKind::steps, 61, "steps"},      {ActionKind::idle, 10, "idle"},
+    {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
     {ActionKind::focusBack, 8, "focus back"},
 };
 
@@ -122,9 +122,10 @@ const std::vector<WindowSpot> windowSpots = {
     {400, 599}, {0, 300},   {799, 300}, {400, 600}, {800, 300}, {-1, 300}, {400, -1},
 };
 
-PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t maxActions) {
+PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t maxActions, std::size_t maxFrames) {
     Reader in(data, size);
     PlayInput play;
+    std::size_t frames = 0;
     play.world = StartWorld(in.next() % startWorldCount);
     play.seedIndex = in.next() % generatedSeedCount;
     while (!in.done() && play.actions.size() < maxActions) {
@@ -161,6 +162,10 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
             }
             break;
         }
+        case ActionKind::frame:
+            if (++frames > maxFrames)
+                action.kind = ActionKind::idle;
+            break;
         case ActionKind::steps: {
             const int s = in.next();
             action.seconds = s < 192 ? (s % 12 + 1) / 60.0 : s < 240 ? (s - 191) * 0.25 : (s - 239) * 60.0;

@@ -85,8 +85,10 @@ struct PlayInput {
     std::vector<Action> actions;
 };
 
-// At most `maxActions` actions are read.
-PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t maxActions);
+// At most `maxActions` actions are read, of which at most `maxFrames` frames:
+// a frame opcode past those reads as idle, so that no input of the longest
+// kind takes many times as long as the others.
+PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t maxActions, std::size_t maxFrames);
 
 // Writing inputs (the committed seeds): each call appends one action.
 class PlayWriter {

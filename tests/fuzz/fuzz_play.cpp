@@ -104,6 +104,14 @@ void stopOwnDisplay() {
     }
 }
 
+std::string scratchFolder;
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    if (!scratchFolder.empty())
+        std::filesystem::remove_all(scratchFolder, ignored);
+}
+
 Display* harnessX = nullptr; // the fuzzer's own connection: the player's hand on the pointer and focus
 Display* gameX() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
@@ -308,6 +316,7 @@ std::vector<std::string> played;
     for (std::size_t i = 0; i < played.size(); ++i)
         std::fprintf(stderr, "  %3zu. %s\n", i + 1, played[i].c_str());
     std::fflush(stderr);
+    removeScratchFolder();
     std::abort();
 }
 
@@ -378,12 +387,15 @@ void startTheGame() {
     std::atexit(stopOwnDisplay);
     harnessX = XOpenDisplay(display.c_str());
 
-    // A scratch folder as the game's working folder: map.bmp is written there.
-    char folder[] = "/tmp/cubeshore-play-XXXXXX";
-    if (!::mkdtemp(folder) || ::chdir(folder) != 0) {
+    // A scratch folder as the game's working folder: map.bmp is written
+    // there, in memory where it can be (every save syncs its 2 MB).
+    std::string folder = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/cubeshore-play-XXXXXX";
+    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "play fuzzer: no scratch folder\n");
         std::exit(1);
     }
+    scratchFolder = folder;
+    std::atexit(removeScratchFolder);
     std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img", "img");
 
     int argc = 1;

@@ -714,10 +714,14 @@ std::string play(const Action& action, Before& before) {
         deliverPendingEvents();
         return line;
     }
-    case ActionKind::steps:
+    case ActionKind::steps: {
         now += action.seconds;
         idleWork();
-        return "time goes on " + std::to_string(action.seconds) + " s, idle";
+        char line[120];
+        std::snprintf(line, sizeof line, "time goes on %g s, idle: the player at (%.2f, %.2f, %.2f)", action.seconds,
+                      double(player.position.x), double(player.position.y), double(player.position.z));
+        return line;
+    }
     case ActionKind::idle:
         idleWork();
         return "idle";

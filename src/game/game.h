@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/x_window.h"
 #include "input/input.h"
 #include "player/player.h"
 #include "ui/ui.h"
@@ -50,6 +51,13 @@ void keepChangesWhenTheGameEnds();
 // Forgets all of the above, after waiting for a write under way: for tests
 // that start many games in one process.
 void resetRecovery();
+// Writes what no copy holds yet, now and on this thread, after any write
+// under way, and says where the unsaved changes are: as the game does when
+// it ends.
+void writeUnsavedChangesNow();
+// Whether the world holds changes that the map file does not: edits, or a
+// recovered copy, since start-up or the last save.
+bool changesUnsaved();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.
@@ -114,8 +122,13 @@ void mouseMove(int x, int y);
 // it for mouse look: brought home inside the window's part on the screen at
 // once and kept in the window. Needs a current GLUT window.
 void freePointer(bool free);
-// Called by idle with whether the window has the keyboard: losing it
-// releases every key and pauses play; getting it back takes the keys already
-// down as held.
-void followKeyboard(bool hasKeyboard);
+// Called by idle with where the keyboard is: losing it releases every key
+// and pauses play; getting it back takes the keys already down as held. The
+// click that gives the game the keyboard back, as a window manager passes it
+// on, acts on nothing: every press while another window holds the keyboard,
+// and the press that came with it.
+void followKeyboard(KeyboardFocus focus);
 void mouseClick(int button, int state, int x, int y);
+// GLUT's window status: a hidden window (minimised, on another workspace)
+// cannot keep the pointer in; play confines it again once the window shows.
+void windowStatus(int state);

@@ -26,7 +26,7 @@ void idle() {
 }
 
 void idleWork() {
-    followKeyboard(windowHasKeyboard());
+    followKeyboard(keyboardFocus());
     keepUnsavedChanges();
 
     const double now = monotonicSeconds();

@@ -36,6 +36,7 @@ namespace {
 struct EarlierCopy {
     std::string path;
     std::time_t written = 0;
+    long writtenNanoseconds = 0; // to tell copies written within one second apart
     CopyName kind = CopyName::none;
 };
 
@@ -167,38 +168,6 @@ void takeOutcome(bool written, double now) {
     report(written);
 }
 
-// Writes what no copy holds yet, on this thread, once; or says where the
-// unsaved changes are.
-void finalWrite() {
-    if (!state.writer || state.finalWriteDone)
-        return;
-    state.finalWriteDone = true;
-    RecoveryWriter& writer = *state.writer;
-    writer.wait();
-    // A write that finished since the last frame has not been reported yet.
-    if (const std::optional<bool> outcome = writer.finished()) {
-        state.schedule.writeFinished(*outcome);
-        state.copyHeld = state.copyHeld || *outcome;
-        state.failing = !*outcome;
-    }
-    if (state.schedule.unkept()) {
-        MapCells cells;
-        world->copyCells(cells);
-        bool written = writer.writeNow(cells, state.worldOrigin);
-        if (!written && copyIsNotOursToReplace()) {
-            writeElsewhere();
-            written = writer.writeNow(cells, state.worldOrigin);
-        }
-        print(written ? keptLine(writer.path()) : "[ERROR] Unsaved changes could not be written to " + writer.path());
-    } else if (state.unsaved && !state.failing) {
-        // Written before, or recovered and not changed since: as the console said, or would have.
-        const std::string where = state.copyHeld ? writer.path() : state.recoveredFrom;
-        if (!where.empty())
-            print(keptLine(where));
-    }
-    writer.stop();
-}
-
 void onEndSignal(int ending) { endSignal = ending; }
 
 // The command name of process `pid`, or "" when it cannot be told.
@@ -230,12 +199,12 @@ std::vector<EarlierCopy> earlierCopies(const std::string& recoveryPath) {
             continue;
         struct stat info {};
         if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
-            found.push_back({entry->d_name, info.st_mtime, kind});
+            found.push_back({entry->d_name, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, kind});
     }
     ::closedir(folder);
     std::sort(found.begin(), found.end(), [](const EarlierCopy& a, const EarlierCopy& b) {
-        if (a.written != b.written)
-            return a.written > b.written;
+        if (a.written != b.written || a.writtenNanoseconds != b.writtenNanoseconds)
+            return a.written != b.written ? a.written > b.written : a.writtenNanoseconds > b.writtenNanoseconds;
         return (a.kind == CopyName::copy) > (b.kind == CopyName::copy) || (a.kind == b.kind && a.path < b.path);
     });
     return found;
@@ -330,6 +299,42 @@ void clearTheSharedName() {
 
 } // namespace
 
+void writeUnsavedChangesNow() {
+    if (!state.writer)
+        return;
+    RecoveryWriter& writer = *state.writer;
+    writer.wait();
+    // A write that finished since the last frame has not been reported yet.
+    if (const std::optional<bool> outcome = writer.finished()) {
+        state.schedule.writeFinished(*outcome);
+        state.copyHeld = state.copyHeld || *outcome;
+        state.failing = !*outcome;
+    }
+    if (state.schedule.unkept()) {
+        MapCells cells;
+        world->copyCells(cells);
+        bool written = writer.writeNow(cells, state.worldOrigin);
+        if (!written && copyIsNotOursToReplace()) {
+            writeElsewhere();
+            written = writer.writeNow(cells, state.worldOrigin);
+        }
+        const double now = monotonicSeconds();
+        state.schedule.writeStarted(now);
+        state.schedule.writeFinished(written);
+        state.copyHeld = state.copyHeld || written;
+        state.failing = !written;
+        state.announced = written;
+        print(written ? keptLine(writer.path()) : "[ERROR] Unsaved changes could not be written to " + writer.path());
+    } else if (state.unsaved && !state.failing) {
+        // Written before, or recovered and not changed since: as the console said, or would have.
+        const std::string where = state.copyHeld ? writer.path() : state.recoveredFrom;
+        if (!where.empty())
+            print(keptLine(where));
+    }
+}
+
+bool changesUnsaved() { return state.unsaved; }
+
 void offerRecovery() {
     state.started = std::time(nullptr);
     const std::string path = recoveryPathFor(mapFileName);
@@ -354,6 +359,19 @@ void offerRecovery() {
             return;
         }
 }
+
+namespace {
+
+// On the way out, once: the changes no copy holds yet are written.
+void finalWrite() {
+    if (!state.writer || state.finalWriteDone)
+        return;
+    state.finalWriteDone = true;
+    writeUnsavedChangesNow();
+    state.writer->stop();
+}
+
+} // namespace
 
 void keepChangesWhenTheGameEnds() {
     std::atexit(finalWrite);

@@ -60,4 +60,5 @@ void startUp(int& argc, char** argv) {
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove); // a button held does not stop mouse look
     glutMouseFunc(mouseClick);
+    glutWindowStatusFunc(windowStatus);
 }

@@ -599,12 +599,15 @@ std::optional<int> GameTest::closeWindow(double seconds) {
     return game->waitForExit(seconds);
 }
 
-Picture GameTest::shot(const std::string& label) {
+Picture GameTest::shot(const std::string& label) { return shotOf({0, 0, windowWidth, windowHeight}, label); }
+
+Picture GameTest::shotOf(const Rect& area, const std::string& label) {
     Display* x = display->x();
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
-    XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x, window, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
     XSync(x, False);
     if (image && xErrors == errorsBefore) {
         picture = Picture(image->width, image->height);
@@ -758,6 +761,59 @@ XWindow GameTest::openOtherWindow() {
 void GameTest::focusWindow(XWindow w) {
     XSetInputFocus(display->x(), w, RevertToParent, CurrentTime);
     XSync(display->x(), False);
+}
+
+void GameTest::clickToFocus(int x, int y, bool managerFirst) {
+    moveTo(x, y);
+    if (!managerFirst) {
+        xdotool({"mousedown", "1"});
+        focusWindow(window);
+        xdotool({"mouseup", "1"});
+        return;
+    }
+    Display* connection = display->x();
+    XGrabButton(connection, Button1, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+                None);
+    XSync(connection, False);
+    xdotool({"mousedown", "1"});
+    XEvent press{};
+    const auto deadline = deadlineIn(30);
+    bool pressed = false;
+    while (!pressed && Clock::now() < deadline) {
+        pressed = XCheckTypedWindowEvent(connection, window, ButtonPress, &press);
+        if (!pressed)
+            pause(0.005);
+    }
+    EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
+    const Time when = pressed ? press.xbutton.time : CurrentTime;
+    XSetInputFocus(connection, window, RevertToParent, when);
+    XAllowEvents(connection, ReplayPointer, when);
+    XUngrabButton(connection, Button1, AnyModifier, window);
+    XSync(connection, False);
+    xdotool({"mouseup", "1"});
+}
+
+void GameTest::hideWindow() { xdotool({"windowunmap", "--sync", std::to_string(window)}); }
+void GameTest::showWindow() { xdotool({"windowmap", "--sync", std::to_string(window)}); }
+
+bool GameTest::waitForPointerGrab(bool grabbed, double seconds) {
+    Display* connection = display->x();
+    const auto deadline = deadlineIn(seconds);
+    do {
+        // Confined to the root window: a grab asked for without confinement
+        // while another client's confined grab is active, though refused,
+        // makes the X server let the pointer out of that confinement.
+        const Window root = DefaultRootWindow(connection);
+        const int status =
+            XGrabPointer(connection, root, False, 0, GrabModeAsync, GrabModeAsync, root, None, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabPointer(connection, CurrentTime);
+        XSync(connection, False);
+        if ((status == AlreadyGrabbed) == grabbed)
+            return true;
+        pause(0.02);
+    } while (Clock::now() < deadline && game && game->running());
+    return false;
 }
 
 bool GameTest::setKeyRepeat(int delayMs, int intervalMs) {

@@ -200,6 +200,8 @@ public:
 
     // Screenshots. `label` names the picture in the failure dumps.
     Picture shot(const std::string& label = "last");
+    // Of an area of the window only: a shot that takes next to no time.
+    Picture shotOf(const Rect& area, const std::string& label);
     Picture waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
                            double seconds = 60);
     // Waits until the area differs from `before`.
@@ -241,6 +243,20 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // A left click at (x, y) in window pixels that gives the game the
+    // keyboard back, as a click-to-focus window manager passes it on. With
+    // `managerFirst` the press goes to the test first, as to a manager's
+    // grab, which gives the game the keyboard and then lets the press on to
+    // it; otherwise the press reaches the game before the keyboard does.
+    void clickToFocus(int x, int y, bool managerFirst);
+    // Hides the window (unmaps it), as minimising it or going to another
+    // workspace does; shows it again (maps it).
+    void hideWindow();
+    void showWindow();
+    // Waits up to `seconds` until a client holds an active grab of the
+    // pointer (the game's confinement), or until none does: told by trying
+    // one, which is let go at once.
+    bool waitForPointerGrab(bool grabbed, double seconds = 30);
     // Sets the X server's key auto-repeat: the first repeat `delayMs` after
     // the press, then one every `intervalMs`. False when the server did not
     // take it. A hold then proves in a fraction of a second what the

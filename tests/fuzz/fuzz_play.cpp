@@ -328,8 +328,8 @@ std::string cellText(const Cell& c) {
 
 // What the server has sent the window, handed over by GLUT's own event
 // handling, as its loop does before anything else runs: motion to the
-// game's motion callback (the only input callback registered with GLUT
-// here), the rest to GLUT. Frames it would draw are the fuzzer's to draw.
+// game's motion and window status callbacks (the only ones registered with
+// GLUT here), the rest to GLUT. Frames it would draw are the fuzzer's to draw.
 // The events of the fuzzer's own moves are queued by the moves themselves;
 // those of the game's requests came before their replies, which the game
 // waits for.
@@ -409,6 +409,7 @@ void startTheGame() {
     glutDisplayFunc([] {}); // frames are the fuzzer's to draw
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove);
+    glutWindowStatusFunc(windowStatus);
     for (int turn = 0; turn < 2000; ++turn) {
         XWindowAttributes attributes;
         XGetWindowAttributes(gameX(), gameWindow(), &attributes);

@@ -285,7 +285,7 @@ KindCost costOf[std::size(actionKinds)];
 long runs = 0;
 double runSeconds = 0, putBackSeconds = 0;
 
-double cpuNow() {
+double wallSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
@@ -788,15 +788,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const double runStart = cpuNow();
+    const double runStart = wallSeconds();
     const PlayInput input = decodePlay(data, size, maxActionsPerInput, maxFramesPerInput);
     putGameBack(input);
-    putBackSeconds += cpuNow() - runStart;
+    putBackSeconds += wallSeconds() - runStart;
     if (tracing)
         std::fprintf(stderr, "play: starting from %s\n", startLine.c_str());
     for (const Action& action : input.actions) {
         deliverPendingEvents(); // what the server sent comes first, as in GLUT's loop
-        const double actionStart = cpuNow();
+        const double actionStart = wallSeconds();
         Before before = lookBefore();
         played.push_back(play(action, before));
         if (tracing)
@@ -808,10 +808,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRules(action, before);
         KindCost& cost = costOf[std::size_t(action.kind)];
         ++cost.actions;
-        cost.seconds += cpuNow() - actionStart;
+        cost.seconds += wallSeconds() - actionStart;
     }
     checkWholeWorld();
     ++runs;
-    runSeconds += cpuNow() - runStart;
+    runSeconds += wallSeconds() - runStart;
     return 0;
 }

@@ -747,8 +747,8 @@ extern "C" const char* __lsan_default_options() {
 }
 
 // The game plays in a scratch folder of its own (startTheGame), so the
-// corpus folders, the inputs and where crashes are written are made
-// absolute first; crashes go to the folder the fuzzer was started in.
+// program, the corpus folders, the inputs and where crashes are written are
+// made absolute first; crashes go to the folder the fuzzer was started in.
 void keepPathsFromHere(int* argc, char*** argv) {
     static std::vector<std::string> arguments;
     static std::vector<char*> pointers;
@@ -757,7 +757,8 @@ void keepPathsFromHere(int* argc, char*** argv) {
     bool prefixGiven = false;
     for (int i = 0; i < *argc; ++i) {
         std::string argument = (*argv)[i];
-        if (i > 0 && argument[0] != '-')
+        // The program too: -minimize_crash, -fork and -jobs run it again.
+        if (i == 0 ? argument.find('/') != std::string::npos : argument[0] != '-')
             argument = absolute(argument);
         for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="})
             if (argument.rfind(flag, 0) == 0) {

@@ -747,8 +747,11 @@ extern "C" const char* __lsan_default_options() {
 }
 
 // The game plays in a scratch folder of its own (startTheGame), so the
-// program, the corpus folders, the inputs and where crashes are written are
-// made absolute first; crashes go to the folder the fuzzer was started in.
+// corpus folders, the inputs and where crashes are written are made
+// absolute first; crashes go to the folder the fuzzer was started in. The
+// game starts with the first input, not here: the runs that only start the
+// fuzzer again (-minimize_crash, -fork, -jobs) do so from the folder they
+// were started in, with the program's path as given.
 void keepPathsFromHere(int* argc, char*** argv) {
     static std::vector<std::string> arguments;
     static std::vector<char*> pointers;
@@ -757,8 +760,7 @@ void keepPathsFromHere(int* argc, char*** argv) {
     bool prefixGiven = false;
     for (int i = 0; i < *argc; ++i) {
         std::string argument = (*argv)[i];
-        // The program too: -minimize_crash, -fork and -jobs run it again.
-        if (i == 0 ? argument.find('/') != std::string::npos : argument[0] != '-')
+        if (i > 0 && argument[0] != '-')
             argument = absolute(argument);
         for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="})
             if (argument.rfind(flag, 0) == 0) {
@@ -769,8 +771,9 @@ void keepPathsFromHere(int* argc, char*** argv) {
     }
     if (!prefixGiven)
         arguments.push_back("-artifact_prefix=" + here);
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
+    pointers.push_back((*argv)[0]); // libFuzzer insists on its own program name
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        pointers.push_back(arguments[i].data());
     pointers.push_back(nullptr);
     *argc = int(arguments.size());
     *argv = pointers.data();
@@ -783,12 +786,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
             tracing = true;
     }
     keepPathsFromHere(argc, argv);
-    startTheGame();
     std::atexit(printSpeed);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool started = (startTheGame(), true);
+    (void)started;
     const double runStart = wallSeconds();
     const PlayInput input = decodePlay(data, size, maxActionsPerInput, maxFramesPerInput);
     putGameBack(input);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Cubeshore and runs every test (installing what they need): the
 # normal build, the build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the file readers under libFuzzer. Starts its own Xvfb when no display is
+# and the file readers and play under libFuzzer. Starts its own Xvfb when no display is
 # set. Exits non-zero on any failure, after running everything.
 #
 # Most tests spend their time waiting on a game or on the display, so the
@@ -92,11 +92,12 @@ configure() {
 }
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_TESTS=ON
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON -DCUBESHORE_TESTS=ON
-# The file readers under libFuzzer, a minute each (CUBESHORE_FUZZ_SECONDS).
+# Play under libFuzzer for a minute (CUBESHORE_FUZZ_SECONDS), and beside it the
+# two file readers, half a minute each (tests/fuzz/CMakeLists.txt).
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \
     -DCUBESHORE_TESTS=OFF -DCUBESHORE_TOOLS=OFF -DCUBESHORE_FUZZ_SECONDS="${CUBESHORE_FUZZ_SECONDS:-60}"
 fuzz() {
-    cmake --build build/fuzz --target fuzz_texture_reader fuzz_map_loader &&
+    cmake --build build/fuzz --target fuzz_texture_reader fuzz_map_loader fuzz_play &&
         ctest --test-dir build/fuzz --output-on-failure -j2
 }
 run_tests() { ctest --test-dir "$1" --output-on-failure -j "$parallel"; }

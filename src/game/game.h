@@ -102,7 +102,13 @@ void display();
 void loadWorldProjection();
 
 // The loop (loop.cpp).
+// Waits until input comes or the next step is due, then does idleWork.
 void idle();
+// Follows the keyboard focus, keeps unsaved changes and runs the steps due
+// by monotonicSeconds(), asking for a frame when there is something new to
+// show. Called on its own, without the wait, by code that calls the
+// callbacks itself (the play fuzzer).
+void idleWork();
 void reshape(int width, int height);
 
 // Input dispatch (input_dispatch.cpp).

@@ -22,6 +22,10 @@ void idle() {
     // and the CPU mostly idle; any input ends the wait, so that it is handled
     // at once instead of piling up.
     waitForInput(stepClock.untilNextStep(monotonicSeconds()));
+    idleWork();
+}
+
+void idleWork() {
     followKeyboard(keyboardFocus());
     keepUnsavedChanges();
 

@@ -26,7 +26,17 @@ void StepClock::pause(double now) {
 
 double StepClock::untilNextStep(double now) const { return started ? std::max(0.0, nextStep - now) : 0.0; }
 
+namespace {
+
+double (*replacementClock)() = nullptr;
+
+} // namespace
+
+void replaceMonotonicClock(double (*clock)()) { replacementClock = clock; }
+
 double monotonicSeconds() {
+    if (replacementClock)
+        return replacementClock();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }

@@ -21,5 +21,10 @@ private:
     double nextStep = 0;
 };
 
-// Seconds on a monotonic clock.
+// Seconds on a monotonic clock: the steps, the recovery copy's schedule
+// and the messages all read this one.
 double monotonicSeconds();
+// Puts another clock in the monotonic clock's place (nullptr: the monotonic
+// clock again), for code that calls the game's callbacks itself and moves
+// time on at a pace of its own instead of waiting for it (the play fuzzer).
+void replaceMonotonicClock(double (*clock)());

@@ -6,22 +6,29 @@
 
 #include "game/game.h"
 
+// The screens, the keys, the pointer's state, the player and the inventory
+// as start-up leaves them, over the world `world` points to (which stays as
+// it is): the title screen shown, nothing else.
+inline void putGameShellBackToStart() {
+    for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
+        screen->panels.clear();
+    UIInit();
+    gameUI.visible = gameUI.clickable = true;
+    titleUI.visible = titleUI.clickable = true;
+    menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
+    keyboard = Keyboard();
+    mouse = Mouse();
+    player = Player();
+    inventoryPage = 0;
+    buildInventoryUI();
+}
+
 class FreshGame {
 public:
     FreshGame() : ownWorld(std::make_unique<World>(BlockRegistry(sequentialSlots()))) {
         ownWorld->generateFlatWorld();
         world = ownWorld.get();
-        for (UI* screen : {&gameUI, &inventoryUI, &menuUI, &titleUI})
-            screen->panels.clear();
-        UIInit();
-        gameUI.visible = gameUI.clickable = true;
-        titleUI.visible = titleUI.clickable = true;
-        menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
-        keyboard = Keyboard();
-        mouse = Mouse();
-        player = Player();
-        inventoryPage = 0;
-        buildInventoryUI();
+        putGameShellBackToStart();
     }
     ~FreshGame() { world = nullptr; }
     FreshGame(const FreshGame&) = delete;

@@ -57,4 +57,14 @@ TEST(StepClock, PauseLetsNoDebtBuildUp) {
     EXPECT_EQ(clock.stepsDue(30.0 + step * 1.01), 1);
 }
 
+TEST(MonotonicClock, AReplacementIsReadUntilTheMonotonicClockIsPutBack) {
+    const double before = monotonicSeconds();
+    replaceMonotonicClock([] { return -7.5; });
+    EXPECT_EQ(monotonicSeconds(), -7.5);
+    replaceMonotonicClock(nullptr);
+    const double after = monotonicSeconds();
+    EXPECT_GE(after, before);
+    EXPECT_LE(after, monotonicSeconds());
+}
+
 } // namespace

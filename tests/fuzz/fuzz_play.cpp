@@ -1,0 +1,822 @@
+// Random play: each input is a start world and a sequence of player actions
+// (play_actions.h), played through the game's own callbacks (keys, clicks,
+// pointer motion, idle, frames) on the real world, player, screens and
+// inventory, with a real GL context on an X server of the fuzzer's own.
+// After every action the rules below are checked; a broken one prints the
+// sequence that broke it and aborts, as a sanitizer report does.
+//
+// Time is the fuzzer's: the game's clock is replaced and moved on by the
+// steps, so nothing waits. Pointer motion goes through the X server (the
+// pointer is moved there, and the motion events it sends the window reach
+// the game's motion callback as GLUT would hand them over), so the game's
+// warps and its confinement of the pointer are the server's real ones.
+// Keys and clicks are handed to the callbacks directly, at the pointer.
+//
+// Given a file rather than a folder (to replay a crash), it prints each
+// action before playing it.
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "block/data_folder.h"
+#include "game/driver_pin.h"
+#include "game/fresh_game.h"
+#include "game/game.h"
+#include "game/step_clock.h"
+#include "landscape.h"
+#include "play_actions.h"
+#include "play_panels.h"
+#include "world/map_file.h"
+#include "world/raycast.h"
+
+// After the game's headers, whose names Xlib's macros would clash with.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// The longest input takes a few seconds (frames cost some 10 to 25 ms each,
+// the rest well under one), far below libFuzzer's -timeout even on a slow,
+// busy machine: only a hang reaches that.
+constexpr std::size_t maxActionsPerInput = 1500, maxFramesPerInput = 64;
+// The generated worlds a byte of the input chooses among.
+constexpr std::uint64_t generatedSeeds[generatedSeedCount] = {20261214, 1, 77, 4242};
+
+// ---------------------------------------------------------------- the display
+
+pid_t ownServer = 0;
+
+// An Xvfb of this process's own, so that its focus, pointer and grabs are the
+// fuzzer's alone and nothing else on a shared display moves them. It ends
+// with the fuzzer, however that ends.
+std::string startOwnDisplay() {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return "";
+    const pid_t parent = ::getpid();
+    ownServer = ::fork();
+    if (ownServer == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+        ::close(ready[0]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    std::string number;
+    char c;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(ready[0]);
+    return number.empty() ? "" : ":" + number;
+}
+
+void stopOwnDisplay() {
+    glutExit(); // the window and its GL context back, so that the driver frees what it holds
+    if (ownServer > 0) {
+        ::kill(ownServer, SIGTERM);
+        ::waitpid(ownServer, nullptr, 0);
+    }
+}
+
+std::string scratchFolder;
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    if (!scratchFolder.empty())
+        std::filesystem::remove_all(scratchFolder, ignored);
+}
+
+Display* harnessX = nullptr; // the fuzzer's own connection: the player's hand on the pointer and focus
+Display* gameX() { return glXGetCurrentDisplay(); }
+Window gameWindow() { return Window(glXGetCurrentDrawable()); }
+
+// ---------------------------------------------------------------- the clock
+
+double now = 1000;
+double fuzzClock() { return now; }
+
+// ---------------------------------------------------------------- what the game does, watched
+
+struct Cell {
+    int x, y, z;
+    bool operator<(const Cell& o) const { return x != o.x ? x < o.x : y != o.y ? y < o.y : z < o.z; }
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+std::vector<Cell> noted; // the cells reported to the recovery copy during the action
+
+bool savePressed = false, endPressed = false;
+
+} // namespace
+
+// The recovery copy's edit report, watched on its way in (linked with
+// --wrap): the game's own function still runs.
+extern "C" void __real__Z15noteWorldEditediii(int x, int y, int z);
+extern "C" void __wrap__Z15noteWorldEditediii(int x, int y, int z) {
+    noted.push_back({x, y, z});
+    __real__Z15noteWorldEditediii(x, y, z);
+}
+
+namespace {
+
+// ---------------------------------------------------------------- the worlds
+
+const MapCells& startCells(StartWorld kind, int seedIndex) {
+    static std::map<std::pair<int, int>, MapCells> made;
+    const auto key = std::make_pair(int(kind), kind == StartWorld::generated ? seedIndex : 0);
+    auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    World builder{BlockRegistry(sequentialSlots())};
+    const int stone = 3, water = 23, lava = 24;
+    auto fill = [&](int x0, int x1, int y0, int y1, int z0, int z1, int id) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y)
+                for (int z = z0; z <= z1; ++z)
+                    builder.setBlock(x, y, z, id);
+    };
+    const int last = worldSize - 1;
+    switch (kind) {
+    case StartWorld::flat:
+        builder.generateFlatWorld();
+        break;
+    case StartWorld::generated: {
+        const landscape::Cells cells = landscape::generate(generatedSeeds[seedIndex]);
+        for (int x = 0; x < worldSize; ++x)
+            for (int y = 0; y < worldSize; ++y)
+                for (int z = 0; z < worldSize; ++z)
+                    builder.setBlock(x, y, z, cells.at(x, y, z));
+        break;
+    }
+    case StartWorld::stone: // Start lifts the player onto the ceiling
+        fill(0, last, 0, last, 0, last, stone);
+        break;
+    case StartWorld::walled: // every face of the world's cube, the player inside
+        fill(0, last, 0, 0, 0, last, stone);
+        fill(0, last, last, last, 0, last, stone);
+        fill(0, 0, 0, last, 0, last, stone);
+        fill(last, last, 0, last, 0, last, stone);
+        fill(0, last, 0, last, 0, 0, stone);
+        fill(0, last, 0, last, last, last, stone);
+        break;
+    case StartWorld::cave: // stone, a room at the spawn, tunnels out to every side and a shaft to the sky
+        fill(0, last, 0, last, 0, last, stone);
+        fill(58, 70, 14, 21, 58, 70, 0);
+        fill(0, last, 14, 16, 63, 65, 0);
+        fill(63, 65, 14, 16, 0, last, 0);
+        fill(63, 65, 14, last, 63, 65, 0);
+        fill(66, 70, 14, 14, 66, 70, water);
+        fill(58, 60, 14, 14, 66, 68, lava);
+        break;
+    }
+    MapCells cells;
+    builder.copyCells(cells);
+    return made.emplace(key, std::move(cells)).first->second;
+}
+
+// Each start world is built, loaded and given its lists once, and kept:
+// the worlds a game is played in are put back cell by cell after it, so that
+// only its edited chunks need new lists the next time.
+struct KeptWorld {
+    std::unique_ptr<World> world;
+    // The cells as they should be, chunk by chunk in the chunks' own layout.
+    std::vector<std::array<int, cellsPerChunk>> expected = std::vector<std::array<int, cellsPerChunk>>(chunkCount);
+};
+std::map<std::pair<int, int>, KeptWorld> keptWorlds;
+World* worldOfTheAtlas = nullptr; // made as start-up makes it; its block types are every kept world's
+KeptWorld* playing = nullptr;
+std::vector<std::pair<Cell, int>> changedInRun; // each cell's first change: the cell and what it held
+std::pair<int, int> mapWrittenFor{-1, -1};      // the start world map.bmp was last written with
+struct stat mapAsWritten {};
+struct stat mapAtStart {};
+bool mapThereAtStart = false;
+
+std::array<int, cellsPerChunk>& expectedChunk(const Chunk& chunk) {
+    return playing->expected[std::size_t(chunkNumber(chunk.chunkX, chunk.chunkY, chunk.chunkZ))];
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool mapStat(struct stat& info) { return ::stat(mapFileName, &info) == 0; }
+
+// The start world as the game meets it at start-up: loaded from map.bmp,
+// or, with no map.bmp, the flat world of a first start.
+void startFrom(StartWorld kind, int seedIndex) {
+    if (playing) {
+        for (auto change = changedInRun.rbegin(); change != changedInRun.rend(); ++change) {
+            const Cell& c = change->first;
+            world->setBlock(c.x, c.y, c.z, change->second);
+            expectedChunk(world->chunkAt(c.x / chunkSize, c.y / chunkSize, c.z / chunkSize))
+                [std::size_t(cellIndex(c.x % chunkSize, c.y % chunkSize, c.z % chunkSize))] = change->second;
+        }
+    }
+    changedInRun.clear();
+
+    const auto key = std::make_pair(int(kind), kind == StartWorld::generated ? seedIndex : 0);
+    struct stat info {};
+    if (kind == StartWorld::flat) {
+        std::filesystem::remove(mapFileName);
+    } else if (key != mapWrittenFor || !mapStat(info) || !sameFile(info, mapAsWritten)) {
+        if (!writeMapFile(mapFileName, startCells(kind, seedIndex)) || !mapStat(mapAsWritten)) {
+            std::fprintf(stderr, "play fuzzer: cannot write %s\n", mapFileName);
+            std::abort();
+        }
+        mapWrittenFor = key;
+    }
+    KeptWorld& kept = keptWorlds[key];
+    if (!kept.world) {
+        kept.world = std::make_unique<World>(BlockRegistry(worldOfTheAtlas->registry));
+        if (kind == StartWorld::flat)
+            kept.world->generateFlatWorld();
+        else if (!kept.world->loadFromBMP(mapFileName)) {
+            std::fprintf(stderr, "play fuzzer: the game refused its start world\n");
+            std::abort();
+        }
+        for (auto& plane : kept.world->chunks)
+            for (auto& row : plane)
+                for (auto& chunk : row)
+                    std::memcpy(kept.expected[std::size_t(chunkNumber(chunk->chunkX, chunk->chunkY, chunk->chunkZ))]
+                                    .data(),
+                                chunk->blocks, sizeof chunk->blocks);
+    }
+    playing = &kept;
+    world = kept.world.get();
+}
+
+// ---------------------------------------------------------------- the record
+
+bool tracing = false; // replaying a file: say each action as it is played
+
+// What the fuzzer's speed is made of, printed as it ends.
+struct KindCost {
+    long actions = 0;
+    double seconds = 0;
+};
+KindCost costOf[std::size(actionKinds)];
+long runs = 0;
+double runSeconds = 0, putBackSeconds = 0;
+
+double wallSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void printSpeed() {
+    long actions = 0;
+    for (const KindCost& cost : costOf)
+        actions += cost.actions;
+    if (runs == 0 || runSeconds <= 0)
+        return;
+    std::fprintf(stderr, "play fuzzer: %ld runs, %ld actions in %.1f s: %.0f actions a second, %.0f runs a minute\n",
+                 runs, actions, runSeconds, double(actions) / runSeconds, double(runs) * 60 / runSeconds);
+    std::fprintf(stderr, "play fuzzer: putting the game back before each run: %.2f ms a run\n",
+                 putBackSeconds * 1000 / double(runs));
+    for (std::size_t k = 0; k < std::size(actionKinds); ++k)
+        if (costOf[k].actions > 0)
+            std::fprintf(stderr, "play fuzzer: %-12s %8ld actions, %8.3f ms each, %5.1f %% of the time\n",
+                         actionKinds[k].name, costOf[k].actions, costOf[k].seconds * 1000 / double(costOf[k].actions),
+                         costOf[k].seconds * 100 / runSeconds);
+}
+std::string startLine;
+std::vector<std::string> played;
+
+[[noreturn]] void broken(const std::string& rule) {
+    std::fprintf(stderr, "\n==== play fuzzer: %s\n==== after %zu actions in %s:\n", rule.c_str(), played.size(),
+                 startLine.c_str());
+    for (std::size_t i = 0; i < played.size(); ++i)
+        std::fprintf(stderr, "  %3zu. %s\n", i + 1, played[i].c_str());
+    std::fflush(stderr);
+    removeScratchFolder();
+    std::abort();
+}
+
+std::string cellText(const Cell& c) {
+    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
+}
+
+// ---------------------------------------------------------------- X
+
+// What the server has sent the window, handed over by GLUT's own event
+// handling, as its loop does before anything else runs: motion to the
+// game's motion and window status callbacks (the only ones registered with
+// GLUT here), the rest to GLUT. Frames it would draw are the fuzzer's to draw.
+// The events of the fuzzer's own moves are queued by the moves themselves;
+// those of the game's requests came before their replies, which the game
+// waits for.
+void deliverPendingEvents() { glutMainLoopEvent(); }
+
+void pointerInWindow(int& x, int& y) {
+    Window root, child;
+    int rootX, rootY;
+    unsigned mask;
+    XQueryPointer(harnessX, gameWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+}
+
+// A move's motion events are in the game's queue once both syncs are back.
+void movePointerTo(int x, int y) {
+    XWarpPointer(harnessX, None, gameWindow(), 0, 0, 0, 0, x, y);
+    XSync(harnessX, False);
+    XSync(gameX(), False);
+}
+
+void movePointerBy(int dx, int dy) {
+    XWarpPointer(harnessX, None, None, 0, 0, 0, 0, dx, dy);
+    XSync(harnessX, False);
+    XSync(gameX(), False);
+}
+
+void setFocus(bool toGame) {
+    XSetInputFocus(harnessX, toGame ? gameWindow() : None, RevertToNone, CurrentTime);
+    XSync(harnessX, False);
+}
+
+// Whether some client holds the pointer: only then does another grab fail.
+bool pointerGrabbed() {
+    // The game waits for the server's answer to a grab, not to a release,
+    // which comes only with a free pointer: then its release goes first.
+    if (mouse.uiMode)
+        XSync(gameX(), False);
+    const int result = XGrabPointer(harnessX, DefaultRootWindow(harnessX), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess) {
+        XUngrabPointer(harnessX, CurrentTime);
+        XSync(harnessX, False); // before the game's next grab
+    }
+    return result == AlreadyGrabbed;
+}
+
+// ---------------------------------------------------------------- the game's start
+
+void startTheGame() {
+    const std::string display = startOwnDisplay();
+    if (display.empty()) {
+        std::fprintf(stderr, "play fuzzer: could not start Xvfb\n");
+        std::exit(1);
+    }
+    ::setenv("DISPLAY", display.c_str(), 1);
+    std::atexit(stopOwnDisplay);
+    harnessX = XOpenDisplay(display.c_str());
+
+    // A scratch folder as the game's working folder: map.bmp is written
+    // there, in memory where it can be (every save syncs its 2 MB).
+    std::string folder = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/cubeshore-play-XXXXXX";
+    if (!::mkdtemp(folder.data()) || ::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "play fuzzer: no scratch folder\n");
+        std::exit(1);
+    }
+    scratchFolder = folder;
+    std::atexit(removeScratchFolder);
+    std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img", "img");
+
+    int argc = 1;
+    char name[] = "fuzz_play";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
+    glutInitWindowSize(windowWidth, windowHeight);
+    glutCreateWindow("Cubeshore");
+    keepGLDriverLoaded();
+    glutDisplayFunc([] {}); // frames are the fuzzer's to draw
+    glutPassiveMotionFunc(mouseMove);
+    glutMotionFunc(mouseMove);
+    glutWindowStatusFunc(windowStatus);
+    for (int turn = 0; turn < 2000; ++turn) {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(gameX(), gameWindow(), &attributes);
+        if (attributes.map_state == IsViewable)
+            break;
+        glutMainLoopEvent();
+        ::usleep(1000);
+    }
+    replaceMonotonicClock(fuzzClock);
+
+    // As start-up makes them, without the recovery copy (which writes files
+    // and takes the end signals) and without the callbacks (called from here).
+    world = worldOfTheAtlas = new World(BlockRegistry(nowSlotNumber, terrainAtlasID, findDataFolder()));
+    glEnable(GL_DEPTH_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    std::filesystem::remove(mapFileName);
+}
+
+// The button labelled `label` on the title or the menu now runs `instead`.
+void replaceAction(UI& screen, const std::string& label, std::function<void()> instead) {
+    for (Panel& panel : screen.panels)
+        if (panel.text.content == label)
+            panel.onClick = std::move(instead);
+}
+
+void putGameBack(const PlayInput& play) {
+    deliverPendingEvents(); // what the last game left queued goes to it
+    startFrom(play.world, play.seedIndex);
+    putGameShellBackToStart();
+    // "End" would end the process: here it ends the game being played.
+    replaceAction(titleUI, "End", [] { endPressed = true; });
+    replaceAction(menuUI, "Save this World", [] {
+        savePressed = true;
+        saveWorld();
+    });
+    freePointer(true);
+    setFocus(true);
+    movePointerTo(windowWidth / 2, windowHeight / 2);
+    deliverPendingEvents();
+    now += 3600; // the last game's messages are long gone
+    idleWork();  // the game's first idle, with the keyboard
+    mapThereAtStart = mapStat(mapAtStart);
+    startLine = startWorldName(play.world);
+    if (play.world == StartWorld::generated)
+        startLine += " (seed " + std::to_string(generatedSeeds[play.seedIndex]) + ")";
+    played.clear();
+}
+
+// ---------------------------------------------------------------- points
+
+// Where a point choice lands now, in GLUT's window coordinates, and what it names.
+WindowSpot resolve(const PointChoice& point, std::string& what) {
+    switch (point.kind) {
+    case PointChoice::nearCrosshair:
+        what = "near the crosshair";
+        return {windowWidth / 2 + point.a, windowHeight / 2 + point.b};
+    case PointChoice::panel: {
+        const std::vector<PanelPlace> panels = panelsOfScreens();
+        const PanelPlace& p = panels[std::size_t(point.a) % panels.size()];
+        static const char* const spots[] = {"centre", "bottom-left corner", "top-right corner", "just past the top-right corner"};
+        what = spots[point.b] + std::string(" of ") + (p.label.empty() ? "a panel" : "\"" + p.label + "\"") +
+               (p.screen->visible ? "" : " (on a screen not shown)");
+        const int glX[] = {(p.left + p.right) / 2, p.left, p.right, p.right + 1};
+        const int glY[] = {(p.bottom + p.top) / 2, p.bottom, p.top, p.top + 1};
+        return {glX[point.b], windowHeight - glY[point.b]};
+    }
+    case PointChoice::edge:
+        what = "on the window's edge";
+        return windowSpots[std::size_t(point.a)];
+    case PointChoice::any:
+        break;
+    }
+    what = "anywhere";
+    return {point.a, point.b};
+}
+
+std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+// For the record: the label of the clickable panel of a shown screen at
+// (x, y) in GLUT's coordinates that lies on top, or "".
+std::string labelShownAt(int x, int y) {
+    std::string label;
+    int labelRank = -1;
+    for (const PanelPlace& p : panelsOfScreens()) {
+        const int glY = windowHeight - y;
+        const int rank = p.screen == &menuUI ? 2 : p.screen == &inventoryUI ? 1 : 0; // the title is alone
+        if (p.screen->visible && p.clickable && !p.label.empty() && rank >= labelRank && x >= p.left &&
+            x <= p.right && glY >= p.bottom && glY <= p.top) {
+            label = p.label;
+            labelRank = rank;
+        }
+    }
+    return label;
+}
+
+// ---------------------------------------------------------------- the rules
+
+bool screenShown() { return titleUI.visible || menuUI.visible || inventoryUI.visible; }
+
+// The solid cells the player's box overlaps, as its collisions see them.
+std::set<Cell> solidCellsInPlayer() {
+    std::set<Cell> cells;
+    const Box body = player.box.move(player.position.x, player.position.y, player.position.z);
+    auto low = [](float v) { return int(std::floor(double(v))); };
+    for (int x = low(body.min.x); x <= low(body.max.x); ++x)
+        for (int y = low(body.min.y); y <= low(body.max.y); ++y)
+            for (int z = low(body.min.z); z <= low(body.max.z); ++z)
+                if (inWorld(x, y, z) && world->registry.get(world->getBlock(x, y, z)).solid &&
+                    body.intersects(Box::cell(x, y, z)))
+                    cells.insert({x, y, z});
+    return cells;
+}
+
+// The cells of `chunks` that differ from what is expected; the expectation
+// takes them, and each cell's first change is kept to undo it after the game.
+std::vector<Cell> cellsChanged(const std::vector<Chunk*>& chunks) {
+    std::vector<Cell> changed;
+    for (Chunk* chunk : chunks) {
+        std::array<int, cellsPerChunk>& want = expectedChunk(*chunk);
+        if (std::memcmp(want.data(), chunk->blocks, sizeof chunk->blocks) == 0)
+            continue;
+        for (int lx = 0; lx < chunkSize; ++lx)
+            for (int ly = 0; ly < chunkSize; ++ly)
+                for (int lz = 0; lz < chunkSize; ++lz) {
+                    const std::size_t i = std::size_t(cellIndex(lx, ly, lz));
+                    if (want[i] == chunk->blocks[i])
+                        continue;
+                    const Cell cell{chunk->chunkX * chunkSize + lx, chunk->chunkY * chunkSize + ly,
+                                    chunk->chunkZ * chunkSize + lz};
+                    changed.push_back(cell);
+                    changedInRun.push_back({cell, want[i]});
+                    want[i] = chunk->blocks[i];
+                }
+    }
+    return changed;
+}
+
+std::vector<Chunk*> chunksWhere(bool (*keep)(const Chunk&)) {
+    std::vector<Chunk*> chunks;
+    for (auto& plane : world->chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row)
+                if (keep(*chunk))
+                    chunks.push_back(chunk.get());
+    return chunks;
+}
+
+struct Before {
+    std::set<Cell> inPlayer;
+    std::bitset<chunkCount> dirty; // by chunk, in the order of the world's array
+    // Taken as the button goes down, after the pointer's move to it has turned the view.
+    bool clickEdits = false; // a button press that reaches the world: in play, on no screen
+    RaycastHit target;
+};
+
+Before lookBefore() {
+    Before b;
+    b.inPlayer = solidCellsInPlayer();
+    std::size_t number = 0;
+    for (auto& plane : world->chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row)
+                b.dirty[number++] = chunk->dirty;
+    noted.clear();
+    savePressed = endPressed = false;
+    return b;
+}
+
+void checkRules(const Action& action, const Before& before) {
+    // A click changes at most the one cell the raycast chose, inside the
+    // world, and reports it to the recovery copy; nothing else changes cells.
+    std::vector<Cell> allowed;
+    if (before.clickEdits && before.target.hit) {
+        const int button = playButtons[action.button];
+        if (button == GLUT_LEFT_BUTTON)
+            allowed.push_back({before.target.x, before.target.y, before.target.z});
+        else if (button == GLUT_RIGHT_BUTTON)
+            allowed.push_back({before.target.prevX, before.target.prevY, before.target.prevZ});
+    }
+    std::size_t chunk = 0;
+    std::vector<Chunk*> toCompare;
+    for (auto& plane : world->chunks)
+        for (auto& row : plane)
+            for (auto& c : row) {
+                // A click may edit a chunk already waiting for new lists; anything else shows as newly dirty.
+                if (c->dirty && (before.clickEdits || !before.dirty[chunk]))
+                    toCompare.push_back(c.get());
+                ++chunk;
+            }
+    const std::vector<Cell> changed = cellsChanged(toCompare);
+    auto allowedCell = [&](const Cell& c) {
+        return inWorld(c.x, c.y, c.z) && std::find(allowed.begin(), allowed.end(), c) != allowed.end();
+    };
+    for (const Cell& c : changed) {
+        if (!allowedCell(c))
+            broken("cell " + cellText(c) + " changed, which the action did not choose");
+        if (std::find(noted.begin(), noted.end(), c) == noted.end())
+            broken("cell " + cellText(c) + " changed without being reported to the recovery copy");
+    }
+    if (changed.size() > 1)
+        broken(std::to_string(changed.size()) + " cells changed in one click");
+    for (const Cell& c : noted)
+        if (!allowedCell(c))
+            broken("cell " + cellText(c) + " reported to the recovery copy as edited, which the click did not " +
+                   (inWorld(c.x, c.y, c.z) ? "choose" : "choose: it is outside the world"));
+
+    // The player never ends a step (or a click) inside a solid block it was not already in.
+    for (const Cell& c : solidCellsInPlayer())
+        if (!before.inPlayer.count(c))
+            broken("the player is inside the solid block at " + cellText(c));
+
+    // The pointer is free exactly when a screen is shown, and captured in play.
+    const bool shown = screenShown();
+    if (mouse.uiMode != shown)
+        broken(shown ? "a screen is shown but mouse look has the pointer" : "in play the pointer is free");
+    if ((glutGet(GLUT_WINDOW_CURSOR) == GLUT_CURSOR_NONE) == shown)
+        broken(shown ? "a screen is shown without the cursor" : "the cursor shows in play");
+    if (action.kind != ActionKind::move && action.kind != ActionKind::frame && pointerGrabbed() == shown)
+        broken(shown ? "a screen is shown and the pointer is still confined to the window"
+                     : "in play the pointer is not confined to the window");
+
+    // Only "Save this World" writes map.bmp, and what it writes loads as the world's cells.
+    struct stat info {};
+    const bool mapThere = mapStat(info);
+    const bool mapChanged = mapThere != mapThereAtStart || (mapThere && !sameFile(info, mapAtStart));
+    if (mapChanged && !savePressed)
+        broken(std::string(mapFileName) + " was written, but not by \"Save this World\"");
+    if (savePressed) {
+        const MapRead read = readMapFile(mapFileName);
+        if (read.status != MapStatus::loaded)
+            broken("the saved " + std::string(mapFileName) + " does not load: " + read.reason);
+        MapCells cells;
+        world->copyCells(cells);
+        if (read.cells.ids != cells.ids || std::memcmp(read.cells.palette, cells.palette, sizeof cells.palette) != 0)
+            broken("the saved " + std::string(mapFileName) + " loads other cells than the world's");
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            if (entry.path().filename() != mapFileName && entry.path().filename() != "img")
+                broken("a save left " + entry.path().filename().string() + " beside the map");
+        mapThereAtStart = mapStat(mapAtStart);
+    }
+}
+
+// After the game, every cell is compared, not only those of chunks marked.
+void checkWholeWorld() {
+    const std::vector<Chunk*> all = chunksWhere([](const Chunk&) { return true; });
+    const std::vector<Cell> changed = cellsChanged(all);
+    if (!changed.empty())
+        broken("cell " + cellText(changed.front()) + " changed in the game without its chunk being marked");
+}
+
+// ---------------------------------------------------------------- the actions
+
+std::string play(const Action& action, Before& before) {
+    switch (action.kind) {
+    case ActionKind::keyDown:
+    case ActionKind::keyUp: {
+        const bool down = action.kind == ActionKind::keyDown;
+        if (action.key.special)
+            (down ? specialFunc : specialUpFunc)(action.key.code, 0, 0);
+        else
+            (down ? keyboardFunc : keyboardUpFunc)(static_cast<unsigned char>(action.key.code), 0, 0);
+        return std::string(down ? "press " : "release ") + describeKey(action.key);
+    }
+    case ActionKind::click:
+    case ActionKind::buttonDown:
+    case ActionKind::buttonUp: {
+        std::string what;
+        const WindowSpot spot = resolve(action.point, what);
+        movePointerTo(spot.x, spot.y);
+        deliverPendingEvents();
+        int x, y;
+        pointerInWindow(x, y);
+        const char* verb = action.kind == ActionKind::click ? "click " : action.kind == ActionKind::buttonDown ? "press " : "release ";
+        std::string line = verb + std::string(buttonName(action.button)) + " at " + at(spot.x, spot.y) + ", " + what;
+        if (x != spot.x || y != spot.y) // confined to the window, or brought home by mouse look
+            line += ", the pointer then at " + at(x, y);
+        // Outside the window and not confined, the button is another window's.
+        if ((x < 0 || y < 0 || x >= windowWidth || y >= windowHeight) && !pointerGrabbed())
+            return line + ": outside the window, not the game's";
+        const std::string under = labelShownAt(x, y);
+        if (!under.empty() && what.find("\"" + under + "\"") == std::string::npos)
+            line += ", on \"" + under + "\"";
+        const int button = playButtons[action.button];
+        before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
+        before.target = raycast(player, *world, reach);
+        if (action.kind != ActionKind::buttonUp)
+            mouseClick(button, GLUT_DOWN, x, y);
+        if (action.kind != ActionKind::buttonDown)
+            mouseClick(button, GLUT_UP, x, y);
+        return line;
+    }
+    case ActionKind::move: {
+        std::string line;
+        if (action.toPoint) {
+            std::string what;
+            const WindowSpot spot = resolve(action.point, what);
+            movePointerTo(spot.x, spot.y);
+            line = "move the pointer to " + at(spot.x, spot.y) + ", " + what;
+        } else {
+            movePointerBy(action.dx, action.dy);
+            line = "move the pointer by " + at(action.dx, action.dy);
+        }
+        deliverPendingEvents();
+        return line;
+    }
+    case ActionKind::steps: {
+        now += action.seconds;
+        idleWork();
+        char line[120];
+        std::snprintf(line, sizeof line, "time goes on %g s, idle: the player at (%.2f, %.2f, %.2f)", action.seconds,
+                      double(player.position.x), double(player.position.y), double(player.position.z));
+        return line;
+    }
+    case ActionKind::idle:
+        idleWork();
+        return "idle";
+    case ActionKind::frame:
+        display();
+        return "draw a frame";
+    case ActionKind::focusLost:
+        setFocus(false);
+        return "another window takes the keyboard";
+    case ActionKind::focusBack:
+        setFocus(true);
+        return "the keyboard comes back";
+    }
+    return "?";
+}
+
+} // namespace
+
+// What the GL driver keeps until the process ends is its own, not the game's.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" CUBESHORE_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
+}
+
+// The game plays in a scratch folder of its own (startTheGame), so the
+// corpus folders, the inputs and where crashes are written are made
+// absolute first; crashes go to the folder the fuzzer was started in. The
+// game starts with the first input, not here: the runs that only start the
+// fuzzer again (-minimize_crash, -fork, -jobs) do so from the folder they
+// were started in, with the program's path as given.
+void keepPathsFromHere(int* argc, char*** argv) {
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    const std::string here = std::filesystem::current_path().string() + "/";
+    auto absolute = [&](const std::string& path) { return path.empty() || path[0] == '/' ? path : here + path; };
+    bool prefixGiven = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string argument = (*argv)[i];
+        if (i > 0 && argument[0] != '-')
+            argument = absolute(argument);
+        for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="})
+            if (argument.rfind(flag, 0) == 0) {
+                argument = flag + absolute(argument.substr(flag.size()));
+                prefixGiven = prefixGiven || flag == "-artifact_prefix=";
+            }
+        arguments.push_back(argument);
+    }
+    if (!prefixGiven)
+        arguments.push_back("-artifact_prefix=" + here);
+    pointers.push_back((*argv)[0]); // libFuzzer insists on its own program name
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        pointers.push_back(arguments[i].data());
+    pointers.push_back(nullptr);
+    *argc = int(arguments.size());
+    *argv = pointers.data();
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i) {
+        struct stat info {};
+        if ((*argv)[i][0] != '-' && ::stat((*argv)[i], &info) == 0 && S_ISREG(info.st_mode))
+            tracing = true;
+    }
+    keepPathsFromHere(argc, argv);
+    std::atexit(printSpeed);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool started = (startTheGame(), true);
+    (void)started;
+    const double runStart = wallSeconds();
+    const PlayInput input = decodePlay(data, size, maxActionsPerInput, maxFramesPerInput);
+    putGameBack(input);
+    putBackSeconds += wallSeconds() - runStart;
+    if (tracing)
+        std::fprintf(stderr, "play: starting from %s\n", startLine.c_str());
+    for (const Action& action : input.actions) {
+        deliverPendingEvents(); // what the server sent comes first, as in GLUT's loop
+        const double actionStart = wallSeconds();
+        Before before = lookBefore();
+        played.push_back(play(action, before));
+        if (tracing)
+            std::fprintf(stderr, "play: %3zu. %s\n", played.size(), played.back().c_str());
+        if (endPressed) {
+            played.back() += ": \"End\", the game is over";
+            break;
+        }
+        checkRules(action, before);
+        KindCost& cost = costOf[std::size_t(action.kind)];
+        ++cost.actions;
+        cost.seconds += wallSeconds() - actionStart;
+    }
+    checkWholeWorld();
+    ++runs;
+    runSeconds += wallSeconds() - runStart;
+    return 0;
+}

@@ -58,6 +58,12 @@ void writeUnsavedChangesNow();
 // Whether the world holds changes that the map file does not: edits, or a
 // recovered copy, since start-up or the last save.
 bool changesUnsaved();
+// For tests: how many writes of the copy idle has started on the writer's
+// thread; waiting for the one under way (its outcome is still reported by
+// the next idle); and where this game keeps its copy ("" before start-up).
+int recoveryWritesStarted();
+void waitForRecoveryWrite();
+std::string recoveryCopyPath();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.

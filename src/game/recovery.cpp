@@ -62,6 +62,7 @@ struct UnsavedChanges {
     MapOrigin offeredOrigin;
 
     bool finalWriteDone = false;
+    int writesStarted = 0; // on the writer's thread, since start-up
 };
 
 UnsavedChanges state;
@@ -137,6 +138,7 @@ bool copyIsNotOursToReplace() {
 void startWrite(double now) {
     state.schedule.writeStarted(now);
     state.writer->start(state.cellsKept.snapshot(state.writer->takeCells()), state.worldOrigin);
+    ++state.writesStarted;
 }
 
 void report(bool written) {
@@ -334,6 +336,15 @@ void writeUnsavedChangesNow() {
 }
 
 bool changesUnsaved() { return state.unsaved; }
+
+int recoveryWritesStarted() { return state.writesStarted; }
+
+void waitForRecoveryWrite() {
+    if (state.writer)
+        state.writer->wait();
+}
+
+std::string recoveryCopyPath() { return state.writer ? state.writer->path() : ""; }
 
 void offerRecovery() {
     state.started = std::time(nullptr);

@@ -132,7 +132,8 @@ void freePointer(bool free);
 // and pauses play; getting it back takes the keys already down as held. The
 // click that gives the game the keyboard back, as a window manager passes it
 // on, acts on nothing: every press while another window holds the keyboard,
-// and the press that came with it.
+// and, unless one came then, the first press within a second of its return
+// and before any key.
 void followKeyboard(KeyboardFocus focus);
 void mouseClick(int button, int state, int x, int y);
 // GLUT's window status: a hidden window (minimised, on another workspace)

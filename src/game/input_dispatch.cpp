@@ -18,16 +18,18 @@ bool pointerConfined = false;
 bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
 
 // The press that gives the game the keyboard back. A click-to-focus window
-// manager passes it on to the game once it has given it the keyboard, so it
-// arrives just before or just after the game learns it has the keyboard.
+// manager passes it on to the game too, just before or just after the game
+// learns it has the keyboard: some give the keyboard first and let the press
+// go on a moment later.
 struct FocusClick {
-    bool away = false;               // another window holds the keyboard
-    bool pressedWhileAway = false;   // the press that brings it back came already
-    bool expected = false;           // a press is still to come with the keyboard
+    bool away = false;             // another window holds the keyboard
+    bool pressedWhileAway = false; // the press that brings it back came already
+    bool expected = false;         // that press is still to come
     double expectedSince = 0;
 };
 FocusClick focusClick;
-// A press that has not come this long after the keyboard is another one.
+// A press that has not come this long after the keyboard, or after a key,
+// is the player's.
 constexpr double focusClickSeconds = 1;
 
 // Whether the press at hand is the one that gave the keyboard back.
@@ -144,12 +146,10 @@ void followKeyboard(KeyboardFocus focus) {
         focusClick = FocusClick();
         focusClick.away = true;
     } else if (focus != KeyboardFocus::elsewhere && focusClick.away) {
-        // A press on its way now is the click that brought the keyboard
-        // back: that press is the one to leave alone. The pointer is free
-        // here (the game paused, or a screen was open), so asking costs
-        // nothing of the game's.
+        // Unless it came already, the first press now is the click that
+        // brought the keyboard back: that press is the one to leave alone.
         focusClick.away = false;
-        focusClick.expected = !focusClick.pressedWhileAway && mouse.uiMode && pressOnItsWay();
+        focusClick.expected = !focusClick.pressedWhileAway;
         focusClick.expectedSince = monotonicSeconds();
     }
     if (!hasKeyboard) {
@@ -198,6 +198,7 @@ void keyboardFunc(unsigned char key, int, int) {
     if (keyboard.getKey(code).pressed)
         return; // a held key's repeat: a key acts once however long it is held
     keyboard.keyPressed(code);
+    focusClick.expected = false; // the player is at the keyboard: the next click is theirs
     if (isKey(key, 'e'))
         toggleInventory();
     else if (isKey(key, 'q'))
@@ -214,6 +215,7 @@ void keyboardUpFunc(unsigned char key, int, int) {
 
 void specialFunc(int key, int, int) {
     keyboard.keyPressed(specialKeyBase + unsigned(key));
+    focusClick.expected = false;
     glutPostRedisplay();
 }
 

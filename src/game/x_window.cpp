@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
-#include <utility>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -152,46 +151,6 @@ KeyboardFocus keyboardFocus() {
 }
 
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }
-
-namespace {
-
-// An XCheckIfEvent predicate that takes nothing from the queue: finds a
-// button press on the window.
-Bool findPress(Display*, XEvent* event, XPointer found) {
-    auto& press = *reinterpret_cast<std::pair<Window, bool>*>(found);
-    press.second = press.second || (event->type == ButtonPress && event->xbutton.window == press.first);
-    return False;
-}
-
-} // namespace
-
-bool pressOnItsWay() {
-    Display* display = connection();
-    const Window window = gameWindow();
-    if (!display || !window)
-        return false;
-    // A manager freezes the pointer while it gives the keyboard, then lets
-    // the press go on; meanwhile the button shows up and no event waits.
-    // Confined to the root window: a grab asked for with no confinement,
-    // refused, would let the pointer out of another client's confinement.
-    const Window screenRoot = DefaultRootWindow(display);
-    const int grab =
-        XGrabPointer(display, window, False, 0, GrabModeAsync, GrabModeAsync, screenRoot, None, CurrentTime);
-    if (grab == GrabSuccess)
-        XUngrabPointer(display, CurrentTime);
-    if (grab == AlreadyGrabbed || grab == GrabFrozen)
-        return true;
-    Window root, child;
-    int rootX, rootY, x, y;
-    unsigned mask = 0;
-    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
-    if (mask & (Button1Mask | Button2Mask | Button3Mask))
-        return true;
-    std::pair<Window, bool> press{window, false};
-    XEvent unused;
-    XCheckIfEvent(display, &unused, findPress, reinterpret_cast<XPointer>(&press));
-    return press.second;
-}
 
 ScreenPart windowOnScreen() {
     ScreenPart part{0, 0, windowWidth, windowHeight};

@@ -615,11 +615,12 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     // The twin run: how long a write takes, from its temporary file to the copy in place.
     recoverAndBreak();
     ASSERT_FALSE(HasFailure());
+    const ino_t old = copyInode(); // before the write can end, which gives the copy another inode
     ASSERT_TRUE(waitForWriteToBegin()) << "no write was seen under way";
     const Clock::time_point begun = Clock::now();
-    const ino_t old = copyInode();
     while (copyInode() == old && Clock::now() - begun < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_NE(copyInode(), old) << "the write did not end";
     const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
     std::string now = readFile(copyPath());
     ASSERT_EQ(mapDifference(newer, now), "");

@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 
 #include "fresh_game.h"
+#include "game/step_clock.h"
 #include "world/raycast.h"
 
 namespace {
@@ -231,30 +232,54 @@ TEST_F(Dispatch, NothingIsPlacedBehindTheEyeFromInsideWater) {
     EXPECT_EQ(world->getBlock(64, 2, 64), 0);
 }
 
-// While another window holds the keyboard, a press reaches the game only as
-// the click that brings it back: it acts on no screen, and the game takes
-// clicks again once it has the keyboard.
-TEST_F(Dispatch, APressWhileAnotherWindowHasTheKeyboardActsOnNoScreen) {
+double clockNow = 0;
+double testClock() { return clockNow; }
+
+// A press reaches the game as the click that brings the keyboard back while
+// another window holds it, or, unless one came then, as the first one just
+// after: it acts on no screen. Later presses, or any after a key, do.
+TEST_F(Dispatch, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
+    replaceMonotonicClock(testClock);
+    clockNow = 100;
     followKeyboard(KeyboardFocus::elsewhere);
     pressStart();
     expectState(Title);
-    followKeyboard(KeyboardFocus::here);
+    followKeyboard(KeyboardFocus::here); // the press came while away: the next one is the player's
     pressStart();
     expectState(Playing);
 
     followKeyboard(KeyboardFocus::elsewhere); // the game pauses
     expectState(Menu);
-    for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON})
+    followKeyboard(KeyboardFocus::here); // the keyboard first, the press a moment later
+    clockNow += 0.05;
+    for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
         mouseClick(button, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
-    expectState(Menu);
-    followKeyboard(KeyboardFocus::here);
-    leftClick(400, 350);
+        expectState(Menu);
+    }
+    leftClick(400, 350); // the player's
     expectState(Title);
+
+    // A press more than a second after the keyboard came back, or after a key, is the player's.
+    for (const bool afterAKey : {false, true}) {
+        SCOPED_TRACE(afterAKey ? "after a key" : "a second later");
+        followKeyboard(KeyboardFocus::elsewhere);
+        followKeyboard(KeyboardFocus::here);
+        if (afterAKey)
+            key('x');
+        else
+            clockNow += 1.5;
+        pressStart();
+        expectState(Playing);
+        key(esc);
+        leftClick(400, 350);
+        expectState(Title);
+    }
     // The pointer elsewhere, where the keyboard follows it, is no other window's.
     followKeyboard(KeyboardFocus::withThePointerElsewhere);
     pressStart();
     expectState(Playing);
     followKeyboard(KeyboardFocus::here);
+    replaceMonotonicClock(nullptr);
 }
 
 // In a world of stone in every cell, the player at each face of the world

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/picture_place.h"
 #include "input/input.h"
 #include "player/player.h"
 #include "ui/ui.h"
@@ -89,7 +90,11 @@ void loadWorldProjection();
 
 // The loop (loop.cpp).
 void idle();
+// Records the window's size; without a window manager, asks for 800 x 600
+// back (nothing else would keep it).
 void reshape(int width, int height);
+// Where the picture lies in the window, as the last reshape left it.
+const PicturePlace& picturePlace();
 
 // Input dispatch (input_dispatch.cpp).
 unsigned foldKey(unsigned char key);

@@ -196,8 +196,8 @@ void mouseMove(int x, int y) {
         mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
 }
 
-void mouseClick(int button, int state, int x, int y) {
-    y = windowHeight - y;
+void mouseClick(int button, int state, int windowX, int windowY) {
+    const auto [x, y] = pictureAt(picturePlace(), windowX, windowY);
     if (state != GLUT_DOWN)
         return;
     if (inventoryWheel(button)) {

@@ -210,8 +210,8 @@ TEST_F(Dispatch, NothingIsPlacedBehindTheEyeFromInsideWater) {
 TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
     reshape(1024, 768); // the window itself stays as it is: only the clicks are read
     const int left = 112, top = 84;
-    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 600 - 150); // where "End" is drawn in an 800 x 600 window
-    expectState(Title); // the black backdrop beside "Start" here; the game goes on
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 600 - 350); // where "Start" is drawn in an 800 x 600 window
+    expectState(Title); // the black backdrop here
     mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, left + 400, top + 600 - 350); // "Start" as drawn
     expectState(Playing);
     key(esc);

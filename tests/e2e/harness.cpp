@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -268,6 +269,57 @@ VirtualDisplay::~VirtualDisplay() {
             }
             pause(0.02);
         }
+    }
+}
+
+WindowManager::WindowManager(const VirtualDisplay& display) {
+    if (!display.ok())
+        return;
+    std::vector<std::string> args = {"openbox", "--sm-disable"};
+    std::vector<std::string> env = environmentWith(display.name());
+    env.push_back("HOME=" + home.path());
+    env.push_back("XDG_CONFIG_HOME=" + home.path());
+    std::vector<char*> argp = pointers(args), envp = pointers(env);
+    pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        redirectToNull(0);
+        redirectToNull(1);
+        redirectToNull(2);
+        ::execvpe(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return;
+    // A manager that runs names its own window on the root window.
+    Display* x = display.x();
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = deadlineIn(30);
+    while (!running && Clock::now() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                     &left, &data) == Success &&
+                  count == 1;
+        if (data)
+            XFree(data);
+        int raw = 0;
+        if (!running && ::waitpid(pid, &raw, WNOHANG) == pid) {
+            pid = -1; // it ended: openbox missing, or another manager runs
+            return;
+        }
+        if (!running)
+            pause(0.02);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
     }
 }
 
@@ -531,8 +583,42 @@ void GameTest::TearDown() {
         }
     }
     game.reset();
+    manager.reset();
     display.reset();
 }
+
+void GameTest::startWindowManager() {
+    manager = std::make_unique<WindowManager>(*display);
+    ASSERT_TRUE(manager->ok()) << "openbox did not start";
+}
+
+namespace {
+
+// The viewable window named Cubeshore at or below `w`: a window manager's
+// frame holds it.
+Window findGameWindow(Display* x, Window w) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(x, w, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore" &&
+            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        if (name)
+            XFree(name);
+        if (!found)
+            found = findGameWindow(x, children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
 
 void GameTest::launch(const std::string& binary) {
     ASSERT_TRUE(display && display->ok());
@@ -543,21 +629,7 @@ void GameTest::launch(const std::string& binary) {
     window = 0;
     const auto deadline = deadlineIn(60);
     while (!window && Clock::now() < deadline && game->running()) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !window; ++i) {
-                char* name = nullptr;
-                XWindowAttributes attributes;
-                if (XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore" &&
-                    XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-                    window = children[i];
-                if (name)
-                    XFree(name);
-            }
-            if (children)
-                XFree(children);
-        }
+        window = findGameWindow(x, DefaultRootWindow(x));
         if (!window)
             pause(0.05);
     }
@@ -565,7 +637,8 @@ void GameTest::launch(const std::string& binary) {
 
     // With no window manager the window opens at (-1, -1), one row and column
     // off the screen, where XGetImage cannot read; move it fully onto it.
-    xdotool({"windowmove", std::to_string(window), "0", "0"});
+    if (!manager)
+        xdotool({"windowmove", std::to_string(window), "0", "0"});
     waitForPicture("title", titleShownIn);
 }
 
@@ -583,12 +656,39 @@ std::optional<int> GameTest::closeWindow(double seconds) {
     return game->waitForExit(seconds);
 }
 
+std::pair<int, int> GameTest::windowSize() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display->x(), window, &attributes))
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> GameTest::pictureOrigin() {
+    const auto [width, height] = windowSize();
+    if (width == 0)
+        return {0, 0};
+    return {(width - windowWidth) / 2, (height - windowHeight) / 2};
+}
+
 Picture GameTest::shot(const std::string& label) {
+    const auto [left, top] = pictureOrigin();
+    return grab(label, {left, top, windowWidth, windowHeight});
+}
+
+Picture GameTest::windowShot(const std::string& label) {
+    const auto [width, height] = windowSize();
+    return grab(label, {0, 0, width, height});
+}
+
+Picture GameTest::grab(const std::string& label, const Rect& area) {
     Display* x = display->x();
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
-    XImage* image = XGetImage(x, window, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
+    XImage* image = area.width > 0 && area.height > 0
+                        ? XGetImage(x, window, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
+                                    ZPixmap)
+                        : nullptr;
     XSync(x, False);
     if (image && xErrors == errorsBefore) {
         picture = Picture(image->width, image->height);
@@ -652,7 +752,8 @@ void GameTest::xdotool(const std::vector<std::string>& args) {
 }
 
 void GameTest::moveTo(int x, int y) {
-    xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+    const auto [left, top] = pictureOrigin();
+    xdotool({"mousemove", "--window", std::to_string(window), std::to_string(left + x), std::to_string(top + y)});
 }
 
 void GameTest::clickAt(int x, int y, int button) {
@@ -687,7 +788,8 @@ std::pair<int, int> GameTest::pointer() {
     int rootX, rootY, winX = -1, winY = -1;
     unsigned mask;
     XQueryPointer(display->x(), window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    return {winX, winY};
+    const auto [left, top] = pictureOrigin();
+    return {winX - left, winY - top};
 }
 
 bool GameTest::waitForPointerAt(int x, int y, double seconds) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,22 +439,35 @@ std::optional<std::string> GameProcess::waitForOneOf(const std::vector<std::stri
 std::optional<int> GameProcess::waitForExit(double seconds) {
     if (status || pid <= 0)
         return status;
+    // A pidfd turns readable the moment the process ends; without one
+    // (an old kernel), the process is looked at every few milliseconds.
+    const int ended = int(::syscall(SYS_pidfd_open, pid, 0));
     const auto deadline = deadlineIn(seconds);
     for (;;) {
         int raw = 0;
         const pid_t done = ::waitpid(pid, &raw, WNOHANG);
-        if (done == pid) {
-            status = exitStatus(raw);
-            return status;
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            status = done == pid ? exitStatus(raw) : -1;
+            break;
         }
-        if (done < 0 && errno != EINTR) {
-            status = -1;
-            return status;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        if (ended >= 0) {
+            pollfd p{ended, POLLIN, 0};
+            ::poll(&p, 1, int(std::min<long long>(left, 1000)));
+        } else {
+            pause(0.005);
         }
-        if (Clock::now() >= deadline)
-            return std::nullopt;
-        pause(0.02);
     }
+    if (ended >= 0)
+        ::close(ended);
+    return status;
+}
+
+void GameProcess::sendSignal(int number) {
+    if (running())
+        ::kill(pid, number);
 }
 
 bool GameProcess::running() { return pid > 0 && !waitForExit(0); }
@@ -596,7 +610,7 @@ namespace {
 
 // The viewable window named Cubeshore at or below `w`: a window manager's
 // frame holds it.
-Window findGameWindow(Display* x, Window w) {
+Window findGameWindowBelow(Display* x, Window w) {
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     Window found = 0;
@@ -611,7 +625,7 @@ Window findGameWindow(Display* x, Window w) {
         if (name)
             XFree(name);
         if (!found)
-            found = findGameWindow(x, children[i]);
+            found = findGameWindowBelow(x, children[i]);
     }
     if (children)
         XFree(children);
@@ -619,6 +633,8 @@ Window findGameWindow(Display* x, Window w) {
 }
 
 } // namespace
+
+XWindow findGameWindow(XDisplay* x) { return findGameWindowBelow(x, DefaultRootWindow(x)); }
 
 void GameTest::launch(const std::string& binary) {
     ASSERT_TRUE(display && display->ok());
@@ -629,7 +645,7 @@ void GameTest::launch(const std::string& binary) {
     window = 0;
     const auto deadline = deadlineIn(60);
     while (!window && Clock::now() < deadline && game->running()) {
-        window = findGameWindow(x, DefaultRootWindow(x));
+        window = findGameWindow(x);
         if (!window)
             pause(0.05);
     }
@@ -680,13 +696,12 @@ Picture GameTest::windowShot(const std::string& label) {
     return grab(label, {0, 0, width, height});
 }
 
-Picture GameTest::grab(const std::string& label, const Rect& area) {
-    Display* x = display->x();
+Picture windowPixels(XDisplay* x, XWindow w, const Rect& area) {
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
     XImage* image = area.width > 0 && area.height > 0
-                        ? XGetImage(x, window, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
+                        ? XGetImage(x, w, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
                                     ZPixmap)
                         : nullptr;
     XSync(x, False);
@@ -704,6 +719,11 @@ Picture GameTest::grab(const std::string& label, const Rect& area) {
     }
     if (image)
         XDestroyImage(image);
+    return picture;
+}
+
+Picture GameTest::grab(const std::string& label, const Rect& area) {
+    Picture picture = windowPixels(display->x(), window, area);
     recent[label] = picture;
     return picture;
 }

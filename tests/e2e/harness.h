@@ -134,6 +134,7 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
     // The console lines so far (standard output and error together).
     std::vector<std::string> lines() const;
     std::size_t lineCount() const;
@@ -145,8 +146,10 @@ public:
                                             std::size_t from) const;
     // The exit status, or nothing when the process is still running after
     // `seconds`. A process ended by a signal reports 128 + the signal.
+    // Returns as soon as the process has ended.
     std::optional<int> waitForExit(double seconds);
     bool running();
+    void sendSignal(int number);
 
 private:
     void readConsole(int fd);
@@ -159,6 +162,12 @@ private:
     std::vector<std::string> collected;
     bool consoleClosed = false;
 };
+
+// The game's viewable window, named Cubeshore, on the display (inside a
+// window manager's frame or not); 0 when there is none.
+XWindow findGameWindow(XDisplay* x);
+// The window's pixels in `area`; empty when they cannot be read.
+Picture windowPixels(XDisplay* x, XWindow w, const Rect& area);
 
 // ---------------------------------------------------------------- the map file
 

@@ -4,7 +4,7 @@
 // nothing to write or in play right after an edit that only the final write
 // keeps. Each request is timed to the moment the process has ended (the
 // benchmark's time) and to the moment its window is gone (window_ms). Beside
-// them, one recovery write on its own, in the same kind of folder.
+// them, the final recovery write on its own, in the same kind of folder.
 //
 //   cubeshore_quit_bench [Google Benchmark flags]
 //
@@ -28,6 +28,7 @@
 #include "e2e/harness.h"
 #include "support/temp_dir.h"
 #include "world/map_file.h"
+#include "world/world.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -260,17 +261,19 @@ void quitting(benchmark::State& state, Manager manager, Request request, bool un
     state.counters["window_ms"] = benchmark::Counter(windowGone * 1000, benchmark::Counter::kAvgIterations);
 }
 
-// One recovery copy written as the game writes it (temporary file, fsync,
-// rename), in a folder like the games' above.
-void recoveryWrite(benchmark::State& state) {
+// The final write on its own, as the game makes it when it ends with a
+// change to keep: the cells gathered from the world's chunks, then the copy
+// written (temporary file, fsync, rename) in a folder like the games' above.
+void finalRecoveryWrite(benchmark::State& state) {
     TempDir folder;
-    MapCells cells;
-    cells.ids.assign(std::size_t(2048) * 1024, 0);
-    for (std::size_t i = 0; i < 128 * 128; ++i)
-        cells.ids[i] = 1;
-    for (auto _ : state)
+    World world{BlockRegistry(sequentialSlots())};
+    world.generateFlatWorld();
+    for (auto _ : state) {
+        MapCells cells;
+        world.copyCells(cells);
         if (!writeMapFile(folder.file("map.unsaved.bmp"), cells))
             state.SkipWithError("the write failed");
+    }
 }
 
 void registerAll() {
@@ -296,7 +299,7 @@ void registerAll() {
                 ->UseManualTime()
                 ->Iterations(5)
                 ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("write/recovery_copy", recoveryWrite)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("write/final_recovery_write", finalRecoveryWrite)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

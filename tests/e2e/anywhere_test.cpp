@@ -129,9 +129,10 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
     ASSERT_TRUE(contents.has_value());
     // A package of the games section has its programs in /usr/games.
     std::vector<std::string> wanted{"usr/games/cubeshore", "usr/share/applications/cubeshore.desktop",
-                                    "usr/share/doc/cubeshore/copyright", "usr/share/doc/cubeshore/changelog.gz"};
+                                    "usr/share/doc/cubeshore/copyright", "usr/share/doc/cubeshore/changelog.gz",
+                                    "usr/share/man/man6/cubeshore.6.gz"};
     if (CUBESHORE_MAP_TOOL_BUILT)
-        wanted.push_back("usr/games/cubeshore-map");
+        wanted.insert(wanted.end(), {"usr/games/cubeshore-map", "usr/share/man/man6/cubeshore-map.6.gz"});
     for (int size : iconSizes)
         wanted.push_back("usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                          "/apps/cubeshore.png");
@@ -155,15 +156,15 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
             << library << " is not among " << *depends;
 
     // Debian's own checks: no error (a copyright file, a changelog, stripped
-    // programs where a games package keeps them). Its exit status is not 0
-    // when it finds an error.
+    // programs where a games package keeps them) and no warning (a manual
+    // page for each program). Its exit status is not 0 when it finds an error.
     const TempDir lintianOut;
     const int lintian = runProgram({"/bin/sh", "-c", "lintian --no-tag-display-limit \"$1\" >\"$2\" 2>&1", "sh", deb,
                                     lintianOut.file("out")},
                                    "");
     const std::string findings = readFile(lintianOut.file("out"));
     EXPECT_EQ(lintian, 0) << findings;
-    EXPECT_FALSE(std::regex_search(findings, std::regex("(^|\n)E: "))) << findings;
+    EXPECT_FALSE(std::regex_search(findings, std::regex("(^|\n)[EW]: "))) << findings;
 
     const fs::path unpacked = fs::path(elsewhere.path()) / "unpacked";
     ASSERT_EQ(runProgram({"dpkg-deb", "-x", deb, unpacked.string()}, ""), 0);

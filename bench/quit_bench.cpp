@@ -122,7 +122,7 @@ public:
             if (desktop.windowManager)
                 click();
             else
-                sendDelete(); // what a manager sends for its close button
+                e2e::askToClose(x, window); // what a manager sends for its close button
             break;
         case Request::sigterm:
             process->sendSignal(SIGTERM);
@@ -200,33 +200,11 @@ private:
         XTestFakeKeyEvent(x, code, False, CurrentTime);
         XFlush(x);
     }
-    // The pointer put on openbox's close button, the last one on the title bar.
+    // The pointer put on openbox's close button.
     void pointAtCloseButton() {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        long frame[4] = {0, 0, 0, 0};
-        if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, AnyPropertyType,
-                               &type, &format, &count, &left, &data) == Success &&
-            data && count == 4)
-            std::copy(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4, frame);
-        if (data)
-            XFree(data);
-        const auto [atX, atY] = onScreen(0, 0);
-        moveTo({atX + e2e::windowWidth + int(frame[1]) - 11, atY - int(frame[2]) / 2});
+        if (const auto button = e2e::onTitleBar(x, window, 11))
+            moveTo(*button);
         pause(0.1); // the manager sees the pointer enter the button
-    }
-    void sendDelete() {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &event);
-        XFlush(x);
     }
 
     Desktop& desktop;

@@ -658,17 +658,41 @@ void GameTest::launch(const std::string& binary) {
     waitForPicture("title", titleShownIn);
 }
 
-std::optional<int> GameTest::closeWindow(double seconds) {
-    Display* x = display->x();
+void askToClose(XDisplay* x, XWindow w) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = window;
+    event.xclient.window = w;
     event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
+    XSendEvent(x, w, False, NoEventMask, &event);
     XFlush(x);
+}
+
+std::optional<std::pair<int, int>> onTitleBar(XDisplay* x, XWindow w, int fromRight) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> frame; // left, right, top, bottom
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success &&
+        data) {
+        frame.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    XWindowAttributes attributes;
+    if (frame.size() != 4 || frame[2] <= 0 || !XGetWindowAttributes(x, w, &attributes))
+        return std::nullopt;
+    Window child;
+    int atX = 0, atY = 0;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &atX, &atY, &child);
+    return std::pair{atX + attributes.width + int(frame[1]) - fromRight, atY - int(frame[2]) / 2};
+}
+
+std::optional<int> GameTest::closeWindow(double seconds) {
+    askToClose(display->x(), window);
     return game->waitForExit(seconds);
 }
 

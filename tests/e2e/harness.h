@@ -168,6 +168,14 @@ private:
 XWindow findGameWindow(XDisplay* x);
 // The window's pixels in `area`; empty when they cannot be read.
 Picture windowPixels(XDisplay* x, XWindow w, const Rect& area);
+// Asks the window to close as a window manager does for its close button
+// (a WM_DELETE_WINDOW message).
+void askToClose(XDisplay* x, XWindow w);
+// A point on the title bar of the manager's frame around `w`, on the
+// screen, `fromRight` pixels from the frame's right edge (openbox puts its
+// buttons at the right end, the close button last: 11 is on it). Nothing
+// when the window has no frame.
+std::optional<std::pair<int, int>> onTitleBar(XDisplay* x, XWindow w, int fromRight);
 
 // ---------------------------------------------------------------- the map file
 

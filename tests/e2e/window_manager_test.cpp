@@ -95,32 +95,12 @@ protected:
         return XGetWindowAttributes(display->x(), window, &attributes) && attributes.map_state == IsViewable;
     }
 
-    // The manager's frame around the window: left, right, top, bottom.
-    std::vector<long> frameExtents() {
-        Display* x = display->x();
-        std::vector<long> extents;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
-                               &type, &format, &count, &left, &data) == Success &&
-            data) {
-            extents.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-            XFree(data);
-        }
-        return extents;
-    }
-    // A place on the title bar, `fromRight` pixels from the frame's right edge
-    // (openbox's buttons sit at its right end, the close button last).
     std::pair<int, int> onTitleBar(int fromRight) {
-        const std::vector<long> frame = frameExtents();
-        EXPECT_EQ(frame.size(), 4u) << "the window has no frame";
-        if (frame.size() != 4)
-            return {0, 0};
-        const auto [x, y] = onScreen();
-        return {x + windowWidth + int(frame[1]) - fromRight, y - int(frame[2]) / 2};
+        const std::optional<std::pair<int, int>> at = e2e::onTitleBar(display->x(), window, fromRight);
+        EXPECT_TRUE(at.has_value()) << "the window has no frame";
+        return at.value_or(std::pair{0, 0});
     }
+
     bool above = false;
 
     void clickOnScreen(std::pair<int, int> at, int clicks = 1) {

@@ -95,6 +95,8 @@ void idle();
 void reshape(int width, int height);
 // Where the picture lies in the window, as the last reshape left it.
 const PicturePlace& picturePlace();
+// GLUT's window status: a hidden window pauses play as losing the keyboard does.
+void windowStatus(int state);
 
 // Input dispatch (input_dispatch.cpp).
 unsigned foldKey(unsigned char key);

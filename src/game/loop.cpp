@@ -1,4 +1,4 @@
-// The idle and reshape callbacks: the player's steps and the window's size.
+// The idle, reshape and window status callbacks: the player's steps, the window's size, and play paused when the window is hidden.
 #include <GL/freeglut.h>
 
 #include "game/game.h"
@@ -57,3 +57,10 @@ void reshape(int width, int height) {
 }
 
 const PicturePlace& picturePlace() { return place; }
+
+void windowStatus(int state) {
+    // Minimised or on another desktop: the window has lost the keyboard,
+    // whether or not idle has seen the focus move yet.
+    if (state == GLUT_HIDDEN)
+        followKeyboard(false);
+}

@@ -223,6 +223,21 @@ TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
     reshape(800, 600);
 }
 
+// Minimised, or moved to another desktop: play pauses at once, as when the
+// keyboard goes to another window; on the title screen nothing changes.
+TEST_F(Dispatch, AHiddenWindowPausesPlay) {
+    windowStatus(GLUT_HIDDEN);
+    expectState(Title);
+    pressStart();
+    windowStatus(GLUT_FULLY_RETAINED);
+    expectState(Playing);
+    windowStatus(GLUT_HIDDEN);
+    expectState(Menu);
+    followKeyboard(true); // the keyboard is back when the window shows again
+    key(esc);
+    expectState(Playing);
+}
+
 TEST_F(Dispatch, RightButtonDoesNothingInTheMenu) {
     pressStart();
     key(esc);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/picture_place.h"
+#include "game/x_window.h"
 #include "input/input.h"
 #include "player/player.h"
 #include "ui/ui.h"
@@ -42,9 +43,22 @@ void showScreen(UI& screen, bool shown);
 
 // The recovery copy of unsaved changes (recovery.cpp).
 // At start-up, once the world is loaded: decides where this game keeps its
-// copy, offers the copy an earlier game left on the title screen, and sets up
-// the final write for exit and the end signals.
+// copy, finds the copies earlier games left in the folder, offers the newest
+// on the title screen and names the others.
 void offerRecovery();
+// Has exit and the end signals (SIGTERM, SIGINT, SIGHUP) write what no copy
+// holds yet, once offerRecovery has run.
+void keepChangesWhenTheGameEnds();
+// Forgets all of the above, after waiting for a write under way: for tests
+// that start many games in one process.
+void resetRecovery();
+// Writes what no copy holds yet, now and on this thread, after any write
+// under way, and says where the unsaved changes are: as the game does when
+// it ends.
+void writeUnsavedChangesNow();
+// Whether the world holds changes that the map file does not: edits, or a
+// recovered copy, since start-up or the last save.
+bool changesUnsaved();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.
@@ -95,8 +109,6 @@ void idle();
 void reshape(int width, int height);
 // Where the picture lies in the window, as the last reshape left it.
 const PicturePlace& picturePlace();
-// GLUT's window status: a hidden window pauses play as losing the keyboard does.
-void windowStatus(int state);
 
 // Input dispatch (input_dispatch.cpp).
 unsigned foldKey(unsigned char key);
@@ -109,8 +121,14 @@ void mouseMove(int x, int y);
 // it for mouse look: brought home inside the window's part on the screen at
 // once and kept in the window. Needs a current GLUT window.
 void freePointer(bool free);
-// Called by idle with whether the window has the keyboard: losing it
-// releases every key and pauses play; getting it back takes the keys already
-// down as held.
-void followKeyboard(bool hasKeyboard);
+// Called by idle with where the keyboard is: losing it releases every key
+// and pauses play; getting it back takes the keys already down as held. The
+// click that gives the game the keyboard back, as a window manager passes it
+// on, acts on nothing: every press while another window holds the keyboard,
+// and the press that came with it.
+void followKeyboard(KeyboardFocus focus);
 void mouseClick(int button, int state, int x, int y);
+// GLUT's window status: a hidden window (minimised, on another workspace)
+// cannot keep the pointer in; play confines it again once the window shows.
+// Where hiding it gave the keyboard to another window, play pauses at once.
+void windowStatus(int state);

@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/step_clock.h"
 #include "game/x_window.h"
 #include "world/raycast.h"
 
@@ -14,6 +15,34 @@ constexpr float lookSensitivity = 0.1f; // a tenth of a degree per pixel
 constexpr float pitchLimit = 1.5607964f; // just short of straight up or down
 
 bool pointerConfined = false;
+bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
+
+// The press that gives the game the keyboard back. A click-to-focus window
+// manager passes it on to the game once it has given it the keyboard, so it
+// arrives just before or just after the game learns it has the keyboard.
+struct FocusClick {
+    bool away = false;               // another window holds the keyboard
+    bool pressedWhileAway = false;   // the press that brings it back came already
+    bool expected = false;           // a press is still to come with the keyboard
+    double expectedSince = 0;
+};
+FocusClick focusClick;
+// A press that has not come this long after the keyboard is another one.
+constexpr double focusClickSeconds = 1;
+
+// Whether the press at hand is the one that gave the keyboard back.
+bool isFocusClick(int button) {
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON)
+        return false; // the wheel brings no window forward
+    if (focusClick.away) {
+        focusClick.pressedWhileAway = true;
+        return true;
+    }
+    if (!focusClick.expected)
+        return false;
+    focusClick.expected = false;
+    return monotonicSeconds() - focusClick.expectedSince < focusClickSeconds;
+}
 
 // Home is the middle of the window's part on the screen: the X server
 // would move a warp to a point off the screen, and its event would then look
@@ -69,6 +98,10 @@ void placeOrBreak(int button) {
     if (button == GLUT_RIGHT_BUTTON) {
         if (!target.prevAhead)
             return; // never into a cell behind the eye
+        // Against the world's ceiling or sides the cell in front lies outside
+        // the world: there is nothing to place into.
+        if (!inWorld(target.prevX, target.prevY, target.prevZ))
+            return;
         const int id = player.selectedBlock;
         if (world->registry.get(id).solid) {
             const Box cell = Box::cell(target.prevX, target.prevY, target.prevZ);
@@ -101,11 +134,22 @@ void freePointer(bool free) {
     // be told from motion: none is asked for when it is home already.
     if (!pointerAt(homeX, homeY))
         mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
-    pointerConfined = confinePointer(); // after the warp, which brings the pointer into the window
+    pointerConfined = windowShown && confinePointer(); // after the warp, which brings the pointer into the window
 }
 
-void followKeyboard(bool hasKeyboard) {
+void followKeyboard(KeyboardFocus focus) {
     static bool hadKeyboard = true;
+    const bool hasKeyboard = focus == KeyboardFocus::here;
+    if (focus == KeyboardFocus::elsewhere && !focusClick.away) {
+        focusClick = FocusClick();
+        focusClick.away = true;
+    } else if (focus != KeyboardFocus::elsewhere && focusClick.away) {
+        // The button of the click that brought the keyboard back is down
+        // still, or its press waits: that press is the one to leave alone.
+        focusClick.away = false;
+        focusClick.expected = !focusClick.pressedWhileAway && buttonDownOrPressQueued();
+        focusClick.expectedSince = monotonicSeconds();
+    }
     if (!hasKeyboard) {
         // Key releases that happen while another window has the keyboard
         // never arrive: without the keyboard, no key is held. The pause menu
@@ -123,9 +167,22 @@ void followKeyboard(bool hasKeyboard) {
     }
     // A click on "Start" is still held when play begins, and the server keeps
     // the pointer for that button until it is released: confine it then.
-    if (hasKeyboard && !mouse.uiMode && !pointerConfined)
+    if (hasKeyboard && !mouse.uiMode && !pointerConfined && windowShown)
         pointerConfined = confinePointer();
     hadKeyboard = hasKeyboard;
+}
+
+void windowStatus(int state) {
+    windowShown = state != GLUT_HIDDEN;
+    if (!windowShown) // where the keyboard went, at once: a restore may come before idle looks
+        followKeyboard(keyboardFocus());
+    if (windowShown || !pointerConfined)
+        return;
+    // The server ends the grab of a window that is hidden; followKeyboard
+    // takes it anew once the window shows. Where the pointer then is, only
+    // the next motion tells.
+    pointerConfined = false;
+    mouse.firstMove = true;
 }
 
 unsigned foldKey(unsigned char key) {
@@ -198,7 +255,7 @@ void mouseMove(int x, int y) {
 
 void mouseClick(int button, int state, int windowX, int windowY) {
     const auto [x, y] = pictureAt(picturePlace(), windowX, windowY);
-    if (state != GLUT_DOWN)
+    if (state != GLUT_DOWN || isFocusClick(button))
         return;
     if (inventoryWheel(button)) {
         glutPostRedisplay();

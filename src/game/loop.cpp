@@ -1,4 +1,4 @@
-// The idle, reshape and window status callbacks: the player's steps, the window's size, and play paused when the window is hidden.
+// The idle and reshape callbacks: the player's steps and the window's size.
 #include <GL/freeglut.h>
 
 #include "game/game.h"
@@ -23,7 +23,7 @@ void idle() {
     // and the CPU mostly idle; any input ends the wait, so that it is handled
     // at once instead of piling up.
     waitForInput(stepClock.untilNextStep(monotonicSeconds()));
-    followKeyboard(windowHasKeyboard());
+    followKeyboard(keyboardFocus());
     keepUnsavedChanges();
 
     const double now = monotonicSeconds();
@@ -57,10 +57,3 @@ void reshape(int width, int height) {
 }
 
 const PicturePlace& picturePlace() { return place; }
-
-void windowStatus(int state) {
-    // Minimised or on another desktop: the window has lost the keyboard,
-    // whether or not idle has seen the focus move yet.
-    if (state == GLUT_HIDDEN)
-        followKeyboard(false);
-}

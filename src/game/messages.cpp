@@ -17,6 +17,20 @@ constexpr double messageSeconds = 4;
 // The band above every screen's panels: clear of the crosshair, the menu's
 // backdrop (top at 500), the inventory's (550) and the title (550).
 constexpr int firstMessageY = 558, messageHeight = 32, messageGap = 4, messagePadding = 12;
+// On the title screen two notes fit above the name; more go where they
+// cover neither the name nor a button: under the name, then between "Start"
+// and "End".
+constexpr int titleNoteY[] = {firstMessageY, firstMessageY - messageHeight - messageGap, 410, 262, 226};
+constexpr int titleNotePlaces = int(sizeof titleNoteY / sizeof titleNoteY[0]);
+
+// Where the i-th message from the top goes.
+int messageY(int i) {
+    if (!titleShown())
+        return firstMessageY - i * (messageHeight + messageGap);
+    if (i < titleNotePlaces)
+        return titleNoteY[i];
+    return titleNoteY[titleNotePlaces - 1] - (i - titleNotePlaces + 1) * (messageHeight + messageGap);
+}
 
 const Color messageFill(0, 0, 0, 0.6f), messageBorder(1, 1, 1, 1);
 const Color newsColor(1, 1, 1, 1), problemColor(1, 0.6f, 0.2f, 1);
@@ -69,7 +83,7 @@ void drawMessages() {
     messages = std::move(kept);
 
     UI band(true, false);
-    int y = firstMessageY;
+    int place = 0;
     for (Message& m : messages) {
         if (!m.untilStart && m.shownSince < 0) {
             m.shownSince = now;
@@ -78,9 +92,8 @@ void drawMessages() {
         }
         const Text label(true, m.text, m.color);
         const int width = label.width() + 2 * messagePadding;
-        band.panels.push_back(
-            Panel(true, false, windowWidth / 2 - width / 2, y, width, messageHeight, messageFill, messageBorder, label));
-        y -= messageHeight + messageGap;
+        band.panels.push_back(Panel(true, false, windowWidth / 2 - width / 2, messageY(place++), width, messageHeight,
+                                    messageFill, messageBorder, label));
     }
     band.display();
 }

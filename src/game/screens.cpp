@@ -44,6 +44,8 @@ void saveWorld() {
     std::puts(outcome);
     std::fflush(stdout);
     showMessage(outcome, !saved);
+    if (saved && !world->mapFileKeptAs.empty()) // as the console said
+        showMessage("The map it replaced is kept as " + world->mapFileKeptAs, false);
     recoveryAfterSave(saved);
 }
 

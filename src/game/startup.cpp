@@ -39,6 +39,7 @@ void startUp(int& argc, char** argv) {
     }
     std::fflush(stdout);
     offerRecovery();
+    keepChangesWhenTheGameEnds();
     buildInventoryUI();
 
     glEnable(GL_DEPTH_TEST);
@@ -48,7 +49,6 @@ void startUp(int& argc, char** argv) {
     glutDisplayFunc(display);
     glutIdleFunc(idle);
     glutReshapeFunc(reshape);
-    glutWindowStatusFunc(windowStatus);
     // A held key gives one press and one release: the server sends repeats
     // as presses alone, which the key handlers drop; where it cannot, GLUT
     // drops the release-and-press pairs it sees.
@@ -61,4 +61,5 @@ void startUp(int& argc, char** argv) {
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove); // a button held does not stop mouse look
     glutMouseFunc(mouseClick);
+    glutWindowStatusFunc(windowStatus);
 }

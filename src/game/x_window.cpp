@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -170,21 +171,52 @@ void setWindowIcon(const std::vector<unsigned long>& sizesAndPixels) {
     XFlush(display);
 }
 
-bool windowHasKeyboard() {
+KeyboardFocus keyboardFocus() {
     Display* display = connection();
     const Window window = gameWindow();
     if (!display || !window)
-        return true;
+        return KeyboardFocus::here;
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display, &focus, &revertTo);
     if (focus == window)
-        return true;
+        return KeyboardFocus::here;
     // Focus on the root window (or following the pointer) sends key events to
     // the window under the pointer.
     if (focus == PointerRoot || focus == DefaultRootWindow(display))
-        return pointerOverWindow(display, window);
-    return false;
+        return pointerOverWindow(display, window) ? KeyboardFocus::here : KeyboardFocus::withThePointerElsewhere;
+    return KeyboardFocus::elsewhere;
+}
+
+bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }
+
+namespace {
+
+// An XCheckIfEvent predicate that takes nothing from the queue: finds a
+// button press on the window.
+Bool findPress(Display*, XEvent* event, XPointer found) {
+    auto& press = *reinterpret_cast<std::pair<Window, bool>*>(found);
+    press.second = press.second || (event->type == ButtonPress && event->xbutton.window == press.first);
+    return False;
+}
+
+} // namespace
+
+bool buttonDownOrPressQueued() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return false;
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned mask = 0;
+    XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    if (mask & (Button1Mask | Button2Mask | Button3Mask))
+        return true;
+    std::pair<Window, bool> press{window, false};
+    XEvent unused;
+    XCheckIfEvent(display, &unused, findPress, reinterpret_cast<XPointer>(&press));
+    return press.second;
 }
 
 ScreenPart windowOnScreen() {

@@ -24,6 +24,14 @@ void waitForInput(double seconds);
 // Whether key events reach the game window: it holds the keyboard focus, or
 // the focus follows the pointer and the pointer is over the window.
 bool windowHasKeyboard();
+// Where the keyboard is: with the game window; following the pointer, which
+// is elsewhere; or given to another window (or to none), as a window manager
+// does when the player picks another window.
+enum class KeyboardFocus { here, withThePointerElsewhere, elsewhere };
+KeyboardFocus keyboardFocus();
+// Whether a pointer button is down, or a press on the game window is
+// waiting to be handled.
+bool buttonDownOrPressQueued();
 
 // The part of the window that lies on the screen, in window pixels (y
 // downwards), from (left, top) up to but not including (right, bottom).

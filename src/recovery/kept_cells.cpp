@@ -11,6 +11,8 @@ void KeptCells::reset(const MapCells& cells) {
 }
 
 void KeptCells::set(std::size_t index, std::uint8_t id) {
+    if (index >= current.ids.size())
+        return; // no cell of the world: nothing to keep
     current.ids[index] = id;
     edits.push_back({index, id});
 }

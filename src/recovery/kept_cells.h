@@ -13,7 +13,8 @@ public:
     // The whole world anew (loaded or recovered). Copies it twice: not for a frame.
     void reset(const MapCells& cells);
     bool empty() const { return current.ids.empty(); }
-    // Cell `index` of the map's pixels (MapCells::indexOf) now holds `id`.
+    // Cell `index` of the map's pixels (MapCells::indexOf) now holds `id`;
+    // an index past the cells is ignored.
     void set(std::size_t index, std::uint8_t id);
     // The cells as they are now, for a write. `returned` is storage handed
     // back by the writer once its write is done (or empty): when it is the

@@ -47,5 +47,11 @@ std::string asideName(const std::string& recoveryPath, std::time_t written, int 
 // The copy of a second game in the folder, named by when it started and its
 // process id, so no other game takes it: "map.unsaved-20261214-183012-p4242.bmp".
 std::string secondGameName(const std::string& recoveryPath, std::time_t started, long processId);
+// Which of the names above `name` (a file name in the copy's folder) is:
+// the copy itself, a copy set aside, a second game's copy (its process id
+// then in *processId), or none of them (a temporary file of a write, a copy
+// that could not be loaded, anything else).
+enum class CopyName { none, copy, setAside, otherGame };
+CopyName copyNameKind(const std::string& recoveryPath, const std::string& name, long* processId = nullptr);
 // "14 Dec 2026 18:30", local time.
 std::string describeTime(std::time_t when);

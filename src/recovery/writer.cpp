@@ -15,7 +15,15 @@ MapCells RecoveryWriter::takeCells() {
     return std::exchange(spare, MapCells());
 }
 
-bool RecoveryWriter::start(MapCells cells) {
+namespace {
+
+bool writeCopy(const std::string& path, const MapCells& cells, const MapOrigin& origin) {
+    return writeFileAtomically(path, encodeRecoveryCopy(cells, origin), false);
+}
+
+} // namespace
+
+bool RecoveryWriter::start(MapCells cells, const MapOrigin& origin) {
     std::lock_guard<std::mutex> lock(mutex);
     if (busy)
         return false;
@@ -24,6 +32,7 @@ bool RecoveryWriter::start(MapCells cells) {
         worker = std::thread(&RecoveryWriter::run, this);
     }
     job = std::move(cells);
+    jobOrigin = origin;
     busy = true;
     outcome.reset();
     changed.notify_all();
@@ -41,8 +50,9 @@ void RecoveryWriter::run() {
         MapCells cells = std::move(*job);
         job.reset();
         const std::string path = file;
+        const MapOrigin origin = jobOrigin;
         lock.unlock();
-        const bool written = writeMapFile(path, cells);
+        const bool written = writeCopy(path, cells, origin);
         lock.lock();
         spare = std::move(cells);
         outcome = written;
@@ -68,9 +78,9 @@ void RecoveryWriter::wait() {
     changed.wait(lock, [this] { return !busy; });
 }
 
-bool RecoveryWriter::writeNow(const MapCells& cells) {
+bool RecoveryWriter::writeNow(const MapCells& cells, const MapOrigin& origin) {
     wait();
-    return writeMapFile(file, cells);
+    return writeCopy(file, cells, origin);
 }
 
 bool RecoveryWriter::remove() {

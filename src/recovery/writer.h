@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "recovery/origin.h"
 #include "world/map_file.h"
 
 class RecoveryWriter {
@@ -23,17 +24,18 @@ public:
 
     // The cells of the last write, handed back once (see KeptCells), or empty.
     MapCells takeCells();
-    // Starts writing `cells` to the path as a save writes (world/map_file.h);
-    // false, and nothing started, while a write is under way.
-    bool start(MapCells cells);
+    // Starts writing the copy of `cells` made from `origin` (origin.h) to the
+    // path as a save writes (world/map_file.h); false, and nothing started,
+    // while a write is under way.
+    bool start(MapCells cells, const MapOrigin& origin);
     // The outcome of a write that has finished, once; nothing while one is
     // under way or when none finished since the last call.
     std::optional<bool> finished();
     bool writing();
     // Waits for a write under way; its outcome stays for finished().
     void wait();
-    // Writes `cells` on the calling thread, after any write under way.
-    bool writeNow(const MapCells& cells);
+    // The same on the calling thread, after any write under way.
+    bool writeNow(const MapCells& cells, const MapOrigin& origin);
     // Removes the copy, after any write under way, whose outcome is dropped.
     // False when a file was there and could not be removed.
     bool remove();
@@ -48,6 +50,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<MapCells> job;    // handed over, not yet taken
+    MapOrigin jobOrigin;
     MapCells spare;                 // the last job's cells, for the next one
     bool busy = false;              // a job handed over or being written
     bool quitting = false;

@@ -177,9 +177,9 @@ std::string followLinks(const std::string& path) {
 // Gives the file at `path` a second name that says it could not be loaded,
 // never taking a name that exists; the map then survives `path` being
 // replaced. Returns that name, or "" when no name could be given.
-std::string keepUnderNewName(const std::string& path) {
+std::string keepUnderNewName(const std::string& path, KeepOldMap how) {
     for (int number = 1; number < 10000; ++number) {
-        const std::string kept = unloadableName(path, number);
+        const std::string kept = how == KeepOldMap::asReplaced ? replacedName(path, number) : unloadableName(path, number);
         if (::link(path.c_str(), kept.c_str()) == 0)
             return kept;
         if (errno == EEXIST)
@@ -196,9 +196,11 @@ std::string keepUnderNewName(const std::string& path) {
 // Puts `bytes` at `path` so that `path` holds either its old contents or all
 // of the new ones, never a mix: a temporary file in the same folder is
 // written, synced and renamed over it. An existing file keeps its mode, and
-// its owner where the process may set it. With `keepOld`, the old file is
-// first given a name of its own (printed), so the rename cannot lose it.
-bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool& keepOld) {
+// its owner where the process may set it. Unless `keepOld` is `no`, the old
+// file is first given a name of its own (printed, and put in *keptAs), so
+// the rename cannot lose it; `keepOld` is then `no`.
+bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, KeepOldMap& keepOld,
+                           std::string* keptAs = nullptr) {
     mode_t mode = newFileMode();
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
@@ -212,7 +214,7 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
         ::close(probe);
         mode = existing.st_mode & 07777;
     } else {
-        keepOld = false; // nothing left to keep
+        keepOld = KeepOldMap::no; // nothing left to keep
     }
 
     const Temporary temporary = createTemporary(path);
@@ -226,13 +228,18 @@ bool replaceFileAtomically(const std::string& path, const std::vector<std::uint8
         ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
         (void)!::fchown(fd, uid_t(-1), existing.st_gid); // else the saver's group
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (ok && keepOld) {
-        const std::string kept = keepUnderNewName(path);
+    if (ok && keepOld != KeepOldMap::no) {
+        const std::string kept = keepUnderNewName(path, keepOld);
         ok = !kept.empty();
         if (ok) {
-            std::printf("The map that could not be loaded is kept as %s\n", kept.c_str());
+            if (keepOld == KeepOldMap::asReplaced)
+                std::printf("The map that the saved world was not made from is kept as %s\n", kept.c_str());
+            else
+                std::printf("The map that could not be loaded is kept as %s\n", kept.c_str());
             std::fflush(stdout);
-            keepOld = false;
+            keepOld = KeepOldMap::no;
+            if (keptAs)
+                *keptAs = kept;
         }
     }
     // Closing the file gives up its lock, so it closes only once renamed.
@@ -312,7 +319,8 @@ bool World::saveToBMP(const char* path) {
         createDefaultPalette();
     MapCells cells;
     copyCells(cells);
-    return replaceFileAtomically(followLinks(path), encodeMapFile(cells), keepMapFileOnSave);
+    mapFileKeptAs.clear();
+    return replaceFileAtomically(followLinks(path), encodeMapFile(cells), keepMapFileOnSave, &mapFileKeptAs);
 }
 
 std::vector<std::uint8_t> encodeMapFile(const MapCells& cells) {
@@ -324,10 +332,7 @@ std::vector<std::uint8_t> encodeMapFile(const MapCells& cells) {
     return file;
 }
 
-bool writeMapFile(const std::string& path, const MapCells& cells) {
-    bool keepOld = false;
-    return replaceFileAtomically(path, encodeMapFile(cells), keepOld);
-}
+bool writeMapFile(const std::string& path, const MapCells& cells) { return writeFileAtomically(path, encodeMapFile(cells), false); }
 
 std::string taggedName(const std::string& path, const std::string& tag) {
     const std::size_t slash = path.rfind('/');
@@ -342,19 +347,23 @@ std::string unloadableName(const std::string& path, int number) {
     return taggedName(path, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
 }
 
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    bool keepOld = false;
-    return replaceFileAtomically(followLinks(path), bytes, keepOld);
+std::string replacedName(const std::string& path, int number) {
+    return taggedName(path, number == 1 ? ".replaced" : ".replaced-" + std::to_string(number));
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks) {
+    KeepOldMap keepOld = KeepOldMap::no;
+    return replaceFileAtomically(throughLinks ? followLinks(path) : path, bytes, keepOld);
 }
 
 int MapCells::blockAt(int x, int y, int z) const {
-    if (ids.size() != std::size_t(mapWidth) * mapHeight || x < 0 || y < 0 || z < 0 || x >= tileSize ||
-        y >= tileSize || z >= tileSize)
-        return 0;
-    return ids[indexOf(x, y, z)];
+    const std::size_t index = indexOf(x, y, z);
+    return index < ids.size() ? ids[index] : 0;
 }
 
 std::size_t MapCells::indexOf(int x, int y, int z) {
+    if (!inWorld(x, y, z))
+        return noCell;
     const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
     return row * mapWidth + column;
 }
@@ -443,40 +452,53 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size) {
     return result;
 }
 
-MapRead readMapFile(const char* path) {
+FileRead readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
+    const auto refuse = [&](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return FileRead::refused;
+    };
     OpenRefusal refusal = OpenRefusal::none;
     FILE* in = openRegularFileToRead(path, refusal);
     if (refusal == OpenRefusal::folder)
-        return refused("is a folder, not a file");
+        return refuse("is a folder, not a file");
     if (refusal == OpenRefusal::notRegular)
-        return refused("is not a regular file");
+        return refuse("is not a regular file");
     if (!in) {
-        if (errno == ENOENT) {
-            MapRead result;
-            result.status = MapStatus::missing;
-            result.reason = "no such file";
-            return result;
-        }
-        return refused(std::string("cannot be opened: ") + std::strerror(errno));
+        if (errno == ENOENT)
+            return FileRead::missing;
+        return refuse(std::string("cannot be opened: ") + std::strerror(errno));
     }
-    // Read everything first: a short or unreadable file must leave the world as it was.
-    std::vector<std::uint8_t> file;
-    std::string problem;
+    bool ok = false;
     struct stat info {};
-    if (::fstat(::fileno(in), &info) != 0) {
-        problem = "cannot be read";
-    } else {
+    if (::fstat(::fileno(in), &info) == 0) {
         // The largest map an editor writes is 32 bits per pixel, about 8 MB;
         // a longer file is read only that far, with room for odd headers.
         constexpr std::size_t mostBytes = 32u << 20;
-        file.resize(std::min(std::size_t(info.st_size), mostBytes));
-        if (std::fread(file.data(), 1, file.size(), in) != file.size())
-            problem = "cannot be read";
+        bytes.resize(std::min(std::size_t(info.st_size), mostBytes));
+        ok = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
     }
     std::fclose(in);
-    if (!problem.empty())
-        return refused(problem);
-    return readMapBytes(file.data(), file.size());
+    return ok ? FileRead::read : refuse("cannot be read");
+}
+
+MapRead readMapFile(const char* path) {
+    // Read everything first: a short or unreadable file must leave the world as it was.
+    std::vector<std::uint8_t> file;
+    std::string why;
+    switch (readWholeFile(path, file, &why)) {
+    case FileRead::read:
+        return readMapBytes(file.data(), file.size());
+    case FileRead::missing: {
+        MapRead result;
+        result.status = MapStatus::missing;
+        result.reason = "no such file";
+        return result;
+    }
+    case FileRead::refused:
+        break;
+    }
+    return refused(why);
 }
 
 void World::takeCells(const MapCells& cells) {
@@ -497,7 +519,9 @@ bool World::loadFromBMP(const char* path, std::string* refusal) {
         takeCells(read.cells);
     // Only a file can be given another name; a folder in its place is left to fail the save.
     struct stat info {};
-    keepMapFileOnSave = read.status == MapStatus::refused && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    keepMapFileOnSave = read.status == MapStatus::refused && ::stat(path, &info) == 0 && S_ISREG(info.st_mode)
+                            ? KeepOldMap::asUnloadable
+                            : KeepOldMap::no;
     if (refusal)
         *refusal = read.status == MapStatus::refused ? read.reason : "";
     return read.status == MapStatus::loaded;

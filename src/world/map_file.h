@@ -18,8 +18,10 @@ struct MapCells {
     std::uint8_t palette[256][4] = {}; // blue, green, red, reserved
 
     int blockAt(int x, int y, int z) const;
-    // Where cell (x, y, z), within the world, lies in `ids`.
+    // Where cell (x, y, z) lies in `ids`: `noCell`, past them all, for a cell
+    // outside the world.
     static std::size_t indexOf(int x, int y, int z);
+    static constexpr std::size_t noCell = std::size_t(mapWidth) * mapHeight;
 };
 
 enum class MapStatus { loaded, missing, refused };
@@ -41,6 +43,12 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size);
 // The same from a file; `missing` when there is no file at `path`.
 MapRead readMapFile(const char* path);
 
+enum class FileRead { read, missing, refused };
+// Reads all of the regular file at `path` (links followed) into `bytes`, as
+// far as the largest map an editor writes and some; never waits on a FIFO.
+// When refused, *why says why in one line.
+FileRead readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string* why = nullptr);
+
 // The file the game saves for `cells`, byte for byte (map_file.cpp shows the layout).
 std::vector<std::uint8_t> encodeMapFile(const MapCells& cells);
 // Writes `cells` to `path` the way the game saves: a new file beside it,
@@ -55,6 +63,13 @@ std::string taggedName(const std::string& path, const std::string& tag);
 // A file the game could not load, kept under a name that says so:
 // "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
 std::string unloadableName(const std::string& path, int number);
+// A map that a save kept because the world saved was not made from it
+// (recovered changes of an earlier map): "map.replaced.bmp", "map.replaced-2.bmp", ...
+std::string replacedName(const std::string& path, int number);
+
+// What a save does with the map file it replaces: nothing, or first give it
+// one of the names above.
+enum class KeepOldMap { no, asUnloadable, asReplaced };
 
 // The default colour table: entry i is the colour of ID i, blue (64 i) mod
 // 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.
@@ -63,9 +78,10 @@ void fillDefaultPalette(std::uint8_t palette[256][4]);
 // Puts `bytes` at `path` the way the game saves its map: a new file beside the
 // old one, synced and moved into place only once complete, so `path` holds
 // either its old contents or all of the new ones. A symbolic link at `path`
-// stays a link and its target gets the bytes. False, with errno set, when
-// the file could not be written; the old file is then untouched.
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// stays a link and its target gets the bytes (unless `throughLinks` is
+// false: the link is then replaced). False, with errno set, when the file
+// could not be written; the old file is then untouched.
+bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks = true);
 
 // Removes the temporary files beside `path` that provably belong to no
 // living write: those of a writer that died, or whose folder became

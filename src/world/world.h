@@ -100,9 +100,12 @@ struct World {
     void copyCells(MapCells& cells) const;
     // Every cell and the colour table from a map that was read.
     void takeCells(const MapCells& cells);
-    // The map file could not be loaded: the next save first gives it a name
-    // of its own ("map.unloadable.bmp") and prints it, instead of replacing it.
-    bool keepMapFileOnSave = false;
+    // The map file could not be loaded (set by loadFromBMP), or the world is
+    // not the one it holds (set by the game): the next save first gives it a
+    // name of its own ("map.unloadable.bmp", "map.replaced.bmp") and prints
+    // it, instead of replacing it. That name, after a save that kept one.
+    KeepOldMap keepMapFileOnSave = KeepOldMap::no;
+    std::string mapFileKeptAs;
 
     Chunk& chunkAt(int cx, int cy, int cz) { return *chunks[cx][cy][cz]; }
     Chunk& chunkAt(const ChunkCoords& c) { return *chunks[c.x][c.y][c.z]; }

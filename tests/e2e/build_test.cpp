@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -21,32 +23,49 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
 // A key held for `seconds` while the picture is watched. The game runs at
 // most 12 steps (0.2 s of play) a frame, so where a busy machine keeps a
 // frame from showing for longer than that, play falls behind the clock:
-// `behind` adds up those shortfalls, as far as the pictures tell.
+// `behind` adds up those shortfalls, as far as the pictures prove them.
 struct WatchedHold {
     GameTest::HoldTime held;
     double behind = 0;
+    int frames = 0; // pictures seen change
 };
 
 WatchedHold holdWatchingFrames(GameTest& t, const std::string& key, double seconds) {
     constexpr double mostPlayAFrame = 12.0 / 60;
+    // Looking down while walking forward, the floor runs along the window's
+    // middle column, which every step moves: a strip of it tells the frames
+    // apart, and its shot takes next to no time.
+    const Rect strip{396, 0, 8, windowHeight};
     WatchedHold hold;
+    // A frame provably stood from the end of the first shot that saw it to
+    // the start of the last one that did; how long the shots themselves
+    // took proves nothing about the game.
+    Clock::time_point seenFrom, seenUntil;
+    const auto shown = [&](Clock::time_point from, Clock::time_point until) {
+        hold.behind += std::max(0.0, secondsBetween(from, until) - mostPlayAFrame);
+    };
     const auto beforeDown = Clock::now();
     t.xdotool({"keydown", key});
     const auto down = Clock::now();
-    Picture last = t.shot("held");
-    auto lastChange = down;
-    for (auto now = Clock::now(); now < down + std::chrono::duration<double>(seconds); now = Clock::now()) {
-        Picture p = t.shot("held");
-        if (p.difference(last) == 0)
+    Picture last = t.shotOf(strip, "held");
+    seenFrom = seenUntil = Clock::now();
+    while (Clock::now() < down + std::chrono::duration<double>(seconds)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the game gets the processor
+        const auto shotBegan = Clock::now();
+        Picture p = t.shotOf(strip, "held");
+        if (p.difference(last) == 0) {
+            seenUntil = shotBegan;
             continue;
-        hold.behind += std::max(0.0, secondsBetween(lastChange, now) - mostPlayAFrame);
-        lastChange = now;
+        }
+        shown(seenFrom, seenUntil);
+        seenFrom = seenUntil = Clock::now();
         last = std::move(p);
+        ++hold.frames;
     }
     const auto beforeUp = Clock::now();
     t.xdotool({"keyup", key});
     const auto up = Clock::now();
-    hold.behind += std::max(0.0, secondsBetween(lastChange, beforeUp) - mostPlayAFrame);
+    shown(seenFrom, seenUntil);
     hold.held = {secondsBetween(down, beforeUp), secondsBetween(beforeDown, up)};
     return hold;
 }
@@ -104,6 +123,8 @@ TEST_F(BuildJourney, HoldingWForTwoSecondsWalksAboutNineBlocks) {
     // from z = 64, whatever the frame rate down to 5 frames a second.
     const WatchedHold walk = holdWatchingFrames(*this, "w", 2.0);
     const HoldTime& held = walk.held;
+    std::printf("W held %.3f to %.3f s; %d frames seen; slow frames held play back by %.3f s\n", held.shortest,
+                held.longest, walk.frames, walk.behind);
     waitForStill("stopped");
     clickAndSeeChange(1); // the floor block under the feet
 

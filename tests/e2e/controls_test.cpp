@@ -2,6 +2,7 @@
 // moves however the motion comes, keys that act once however long they are
 // held and never stay held behind the player's back, the crosshair on the aim
 // point, and a start inside blocks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -222,6 +223,57 @@ TEST_F(PointerKept, WithoutTheKeyboardMotionNeitherTurnsNorMovesThePointer) {
     const std::optional<double> after = yawFromPillar(waitForStill("playing on"));
     ASSERT_TRUE(after) << "the pillar is not in view";
     EXPECT_NEAR(*after, before, 0.05);
+}
+
+// Hidden in play (minimised, another workspace), the window holds the
+// pointer no more, where the server would no longer keep it in anyway;
+// shown again, play holds it anew: a flick still leaves it inside.
+TEST_F(PointerKept, AFlickAfterTheWindowWasHiddenAndShownLeavesThePointerInTheWindow) {
+    play();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitForPointerGrab(true)) << "play does not hold the pointer";
+    hideWindow();
+    ASSERT_TRUE(waitForPointerGrab(false)) << "the hidden window holds the pointer";
+    showWindow();
+    ASSERT_TRUE(waitForPointerGrab(true)) << "the pointer is not held again once the window shows";
+    for (const auto& [dx, dy] : {std::pair{500, 0}, {0, 500}}) {
+        SCOPED_TRACE(testing::Message() << "flick " << dx << "," << dy);
+        moveBy(dx, dy, 1, 0);
+        ASSERT_TRUE(waitForPointerAt(centreX, centreY)) << "the flick carried the pointer out of the window";
+    }
+}
+
+// The click that gives the game the keyboard back, as a click-to-focus
+// window manager passes it on, acts on no screen: not on the buttons of the
+// pause menu, which the game opened when it lost the keyboard. Esc then
+// plays on, with mouse look at once.
+TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
+    const struct {
+        const char* what;
+        int x, y;
+        bool managerFirst;
+    } clicks[] = {
+        {"\"Return to Title\", pressed before the keyboard comes", 400, 250, false},
+        {"\"Return to Title\", the keyboard given first", 400, 250, true},
+        {"\"Save this World\", pressed before the keyboard comes", 400, 400, false},
+        {"\"Save this World\", the keyboard given first", 400, 400, true},
+    };
+    play();
+    ASSERT_FALSE(HasFailure());
+    const XWindow other = openOtherWindow();
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        const Picture playing = shot("playing");
+        focusWindow(other);
+        waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
+        clickToFocus(c.x, c.y, c.managerFirst);
+        // Handled after the click: Esc plays on from the menu (from the title it would not).
+        tapKey("Escape");
+        waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, playing) && !titleShownIn(p); });
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+    }
+    const std::vector<std::string> lines = game->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "World saved successfully!"), 0) << "a refocus click saved";
 }
 
 TEST_F(PointerKept, MotionBackHomeBeforeTheWarpCounts) {

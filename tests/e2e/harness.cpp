@@ -474,6 +474,16 @@ bool GameProcess::running() { return pid > 0 && !waitForExit(0); }
 
 // ---------------------------------------------------------------- the map file
 
+std::string mapOfCopy(const std::string& copy) {
+    const std::string record = "CUBESHORE-ORIGIN 1 ";
+    if (copy.size() < mapFileSize + record.size() || copy.compare(mapFileSize, record.size(), record) != 0)
+        return "";
+    std::string map = copy.substr(0, mapFileSize);
+    for (int i = 0; i < 4; ++i)
+        map[std::size_t(2 + i)] = char((mapFileSize >> (8 * i)) & 0xff);
+    return map;
+}
+
 MapCells decodeMap(const std::string& bytes) {
     MapCells map;
     if (bytes.size() != mapFileSize)
@@ -491,6 +501,10 @@ MapCells decodeMap(const std::string& bytes) {
 
 std::vector<Cell> changesFromFlatWorld(const MapCells& map) {
     std::vector<Cell> changes;
+    if (!map.valid()) {
+        ADD_FAILURE() << "not a whole map";
+        return changes;
+    }
     for (int x = 0; x < worldSize; ++x)
         for (int y = 0; y < worldSize; ++y)
             for (int z = 0; z < worldSize; ++z) {
@@ -548,9 +562,11 @@ bool messageShownIn(const Picture& p) {
 
 bool titleShownIn(const Picture& p) {
     // White buttons (their left parts hold no label) on an opaque black
-    // backdrop, seen between the controls line and any start-up note.
+    // backdrop, seen where no start-up note goes: beside "Start", and
+    // between the controls line and the notes under "Start".
+    const auto black = [&](const Rect& r) { return isDark(p.mean(r)) && p.mean(r).r < 1; };
     return isWhite(p.mean(glRect(303, 303, 340, 397))) && isWhite(p.mean(glRect(303, 103, 340, 197))) &&
-           isDark(p.mean(glRect(20, 90, 280, 515))) && p.mean(glRect(20, 90, 280, 515)).r < 1;
+           black(glRect(20, 90, 280, 215)) && black(glRect(20, 300, 280, 405));
 }
 
 bool menuShownIn(const Picture& p, const Picture& playing) {
@@ -710,9 +726,11 @@ std::pair<int, int> GameTest::pictureOrigin() {
     return {(width - windowWidth) / 2, (height - windowHeight) / 2};
 }
 
-Picture GameTest::shot(const std::string& label) {
+Picture GameTest::shot(const std::string& label) { return shotOf({0, 0, windowWidth, windowHeight}, label); }
+
+Picture GameTest::shotOf(const Rect& area, const std::string& label) {
     const auto [left, top] = pictureOrigin();
-    return grab(label, {left, top, windowWidth, windowHeight});
+    return grab(label, {left + area.x, top + area.y, area.width, area.height});
 }
 
 Picture GameTest::windowShot(const std::string& label) {
@@ -888,6 +906,59 @@ XWindow GameTest::openOtherWindow() {
 void GameTest::focusWindow(XWindow w) {
     XSetInputFocus(display->x(), w, RevertToParent, CurrentTime);
     XSync(display->x(), False);
+}
+
+void GameTest::clickToFocus(int x, int y, bool managerFirst) {
+    moveTo(x, y);
+    if (!managerFirst) {
+        xdotool({"mousedown", "1"});
+        focusWindow(window);
+        xdotool({"mouseup", "1"});
+        return;
+    }
+    Display* connection = display->x();
+    XGrabButton(connection, Button1, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync, None,
+                None);
+    XSync(connection, False);
+    xdotool({"mousedown", "1"});
+    XEvent press{};
+    const auto deadline = deadlineIn(30);
+    bool pressed = false;
+    while (!pressed && Clock::now() < deadline) {
+        pressed = XCheckTypedWindowEvent(connection, window, ButtonPress, &press);
+        if (!pressed)
+            pause(0.005);
+    }
+    EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
+    const Time when = pressed ? press.xbutton.time : CurrentTime;
+    XSetInputFocus(connection, window, RevertToParent, when);
+    XAllowEvents(connection, ReplayPointer, when);
+    XUngrabButton(connection, Button1, AnyModifier, window);
+    XSync(connection, False);
+    xdotool({"mouseup", "1"});
+}
+
+void GameTest::hideWindow() { xdotool({"windowunmap", "--sync", std::to_string(window)}); }
+void GameTest::showWindow() { xdotool({"windowmap", "--sync", std::to_string(window)}); }
+
+bool GameTest::waitForPointerGrab(bool grabbed, double seconds) {
+    Display* connection = display->x();
+    const auto deadline = deadlineIn(seconds);
+    do {
+        // Confined to the root window: a grab asked for without confinement
+        // while another client's confined grab is active, though refused,
+        // makes the X server let the pointer out of that confinement.
+        const Window root = DefaultRootWindow(connection);
+        const int status =
+            XGrabPointer(connection, root, False, 0, GrabModeAsync, GrabModeAsync, root, None, CurrentTime);
+        if (status == GrabSuccess)
+            XUngrabPointer(connection, CurrentTime);
+        XSync(connection, False);
+        if ((status == AlreadyGrabbed) == grabbed)
+            return true;
+        pause(0.02);
+    } while (Clock::now() < deadline && game && game->running());
+    return false;
 }
 
 bool GameTest::setKeyRepeat(int delayMs, int intervalMs) {

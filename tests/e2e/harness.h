@@ -190,6 +190,11 @@ struct MapCells {
     int at(int x, int y, int z) const { return ids[(std::size_t(x) * worldSize + y) * worldSize + z]; }
 };
 MapCells decodeMap(const std::string& bytes);
+// The map file whose picture a recovery copy of unsaved changes holds: its
+// bytes up to the end of the picture, with the header's file size that of a
+// map. Empty when the bytes are no copy: too short, or no record after the
+// picture of the map it was made from.
+std::string mapOfCopy(const std::string& copy);
 
 struct Cell {
     int x, y, z, id;
@@ -242,6 +247,8 @@ public:
 
     // Screenshots of the picture. `label` names it in the failure dumps.
     Picture shot(const std::string& label = "last");
+    // Of an area of the picture only: a shot that takes next to no time.
+    Picture shotOf(const Rect& area, const std::string& label);
     // The whole window, whatever its size.
     Picture windowShot(const std::string& label);
     Picture waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
@@ -285,6 +292,20 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // A left click at (x, y) in window pixels that gives the game the
+    // keyboard back, as a click-to-focus window manager passes it on. With
+    // `managerFirst` the press goes to the test first, as to a manager's
+    // grab, which gives the game the keyboard and then lets the press on to
+    // it; otherwise the press reaches the game before the keyboard does.
+    void clickToFocus(int x, int y, bool managerFirst);
+    // Hides the window (unmaps it), as minimising it or going to another
+    // workspace does; shows it again (maps it).
+    void hideWindow();
+    void showWindow();
+    // Waits up to `seconds` until a client holds an active grab of the
+    // pointer (the game's confinement), or until none does: told by trying
+    // one, which is let go at once.
+    bool waitForPointerGrab(bool grabbed, double seconds = 30);
     // Sets the X server's key auto-repeat: the first repeat `delayMs` after
     // the press, then one every `intervalMs`. False when the server did not
     // take it. A hold then proves in a fraction of a second what the

@@ -72,7 +72,7 @@ TEST_F(WindowJourney, TitledFixedSizeAndClosingItSavesNothing) {
     ASSERT_TRUE(status.has_value()) << "closing the window did not end the game";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
-    EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(mapOfCopy(readFile(folder.file("map.unsaved.bmp"))))).size(), 1u);
 }
 
 // The window's _NET_WM_ICON property: for each icon, its width, height and
@@ -148,7 +148,7 @@ TEST_F(WindowJourney, EndButtonExitsAtOnceWithoutSaving) {
         EXPECT_EQ(lines[i], "Unsaved changes are kept in map.unsaved.bmp");
     EXPECT_LE(lines.size(), linesBefore + 1);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
-    EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(mapOfCopy(readFile(folder.file("map.unsaved.bmp"))))).size(), 1u);
 }
 
 } // namespace

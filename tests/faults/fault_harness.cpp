@@ -114,6 +114,29 @@ std::string mapDifference(const std::string& expected, const std::string& actual
     return text + std::to_string(cells) + " cells differ";
 }
 
+std::string copyDifference(const std::string& expected, const std::string& copy) {
+    const std::string map = e2e::mapOfCopy(copy);
+    if (map.empty())
+        return copy.empty() ? "no copy" : "no record of the map it was made from after the picture";
+    return mapDifference(expected, map);
+}
+
+std::string copyFileOf(const std::string& map, const std::string* madeFrom) {
+    char record[80];
+    if (madeFrom) {
+        std::uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
+        for (const char byte : *madeFrom)
+            hash = (hash ^ std::uint8_t(byte)) * 0x100000001b3u;
+        std::snprintf(record, sizeof record, "CUBESHORE-ORIGIN 1 file %016llx %016llx\n",
+                      static_cast<unsigned long long>(madeFrom->size()), static_cast<unsigned long long>(hash));
+    } else {
+        std::snprintf(record, sizeof record, "CUBESHORE-ORIGIN 1 none %016x %016x\n", 0, 0);
+    }
+    std::string copy = map + record;
+    put32(copy, 2, unsigned(copy.size()));
+    return copy;
+}
+
 std::string bmp24(int width, int height, const std::function<unsigned(int, int)>& colour) {
     const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
     std::string bytes(54 + stride * std::size_t(height), '\0');

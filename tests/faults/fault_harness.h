@@ -43,6 +43,14 @@ std::string standingWorldMap(int broken = 0);
 // Empty when two map files are the same bytes; else what differs (the
 // size, the header, which cells), short enough for a failure message.
 std::string mapDifference(const std::string& expected, const std::string& actual);
+// The same for a recovery copy, which must hold the map file `expected` and a
+// record after it of the map it was made from.
+std::string copyDifference(const std::string& expected, const std::string& copy);
+
+// The recovery copy the game writes of the world of the map file `map`, made
+// from the map file `madeFrom`, or from none (nullptr): the map, its header's
+// file size counting the record after the picture, and the record.
+std::string copyFileOf(const std::string& map, const std::string* madeFrom);
 
 const std::string savedLine = "World saved successfully!";
 const std::string failedLine = "Failed to save the world.";

@@ -47,18 +47,18 @@ protected:
             clickAndSeeChange(1);
         waitForStill("broken");
     }
-    // Waits until the file at `path` holds exactly `expected`; "" when it
-    // came, else how it differs at the end.
-    std::string waitForFile(const std::string& path, const std::string& expected, double seconds = 60) {
+    // Waits until the file at `path` is a recovery copy of exactly the map
+    // file `expected`; "" when it came, else how it differs at the end.
+    std::string waitForCopy(const std::string& path, const std::string& expected, double seconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         std::string now;
         for (;;) {
             now = readFile(path);
-            if (now == expected) return "";
+            if (copyDifference(expected, now).empty()) return "";
             if (std::chrono::steady_clock::now() > deadline) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return now.empty() ? "no file " + path : mapDifference(expected, now);
+        return now.empty() ? "no file " + path : copyDifference(expected, now);
     }
     void endAndWaitForNoWindow() {
         ASSERT_NO_FATAL_FAILURE(killGame());
@@ -75,6 +75,38 @@ protected:
         }
     }
     void recoverThenFailToWrite(bool fullDisk);
+    // From play: Esc, "Return to Title", "End", and the game ends well.
+    void endFromTheTitle() {
+        openMenu();
+        clickGL(400, 350); // "Return to Title"
+        waitForPicture("title", e2e::titleShownIn);
+        clickGL(400, 150); // "End"
+        const std::optional<int> status = game->waitForExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game did not end";
+        EXPECT_EQ(*status, 0);
+        ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    }
+    // A copy made from one map file, then a later start over another in its
+    // place: the title says so, "Recover" plays the copy, and the save keeps
+    // the map file it replaces whole, as `keptAs`, and says so.
+    void recoverOverAnotherMapAndSave(const std::string& copy, const std::string& map, const std::string& keptAs) {
+        const std::string other = readFile(map);
+        ASSERT_NO_FATAL_FAILURE(launchOverMap());
+        EXPECT_EQ(linesStartingWith("map.bmp has changed since these unsaved changes were made").size(), 1u)
+            << "the console does not say the copy was made from another map";
+        clickGL(625, 350); // "Recover"
+        ASSERT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+        waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+        waitForStill("recovered");
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        EXPECT_EQ(saveFromMenu(), savedLine);
+        EXPECT_EQ(linesStartingWith("The map that the saved world was not made from is kept as "),
+                  std::vector<std::string>{"The map that the saved world was not made from is kept as " + keptAs});
+        EXPECT_TRUE(readFile(folder.file(keptAs)) == other) << "the map the save replaced is not kept whole";
+        EXPECT_EQ(mapDifference(e2e::mapOfCopy(copy), readFile(map)), "") << "the save is not the copy's world";
+        EXPECT_EQ(copies(), std::vector<std::string>{}) << "the saved copy stayed";
+        ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    }
     // The names in the folder that start with "map.unsaved".
     std::vector<std::string> copies() const {
         std::vector<std::string> names;
@@ -109,7 +141,7 @@ TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntou
     ASSERT_NO_FATAL_FAILURE(startAndBreak(2));
     // The write is due a few seconds after the edits; the game says so once.
     ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(2)), "");
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(2)), "");
     // A later edit, the platform block underfoot, goes into the next write.
     const std::string later = mapFileOf([](int x, int y, int z) {
         const std::vector<CellPos>& wall = wallCellsBrokenFirst();
@@ -120,9 +152,9 @@ TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntou
     ASSERT_NO_FATAL_FAILURE(primeLook());
     lookStraightDown();
     clickAndSeeChange(1);
-    EXPECT_EQ(waitForFile(copyPath(), later), "");
+    EXPECT_EQ(waitForCopy(copyPath(), later), "");
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
-    EXPECT_EQ(mapDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
+    EXPECT_EQ(copyDifference(later, readFile(copyPath())), "") << "the kill changed the copy";
     EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
     EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
 }
@@ -167,7 +199,7 @@ TEST_F(Recovery, EveryWayTheGameEndsKeepsAnEditMadeJustBefore) {
         ASSERT_TRUE(status.has_value()) << "the game did not end";
         EXPECT_EQ(*status, e.status);
         // Written on the way out (or just before): the one broken block.
-        EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+        EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(copyPath())), "");
         EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
         EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}));
         // Printed by the write on the way out, or by one just before.
@@ -193,10 +225,94 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
     EXPECT_EQ(*status, 128 + SIGTERM);
-    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(copyPath())), "");
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(copyPath())), "");
     EXPECT_EQ(mapDifference(old, readFile(mapPath())), "") << "map.bmp changed without a save";
     EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
     ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+}
+
+// In a world of stone in every cell "Start" lifts the player onto its
+// ceiling, as building a tower to the top does. The cell in front of the
+// block looked at there lies outside the world: placing is no edit, so
+// nothing is kept or said; breaking the block is kept cell for cell.
+TEST_F(Recovery, APlacementAgainstTheCeilingIsNoEditAndABreakThereIsKept) {
+    const std::string stone = mapFileOf([](int, int, int) { return 3; });
+    ASSERT_NO_FATAL_FAILURE(writeMap(stone));
+    const auto onTheCeilingLookingDown = [&] {
+        ASSERT_NO_FATAL_FAILURE(launchOverMap());
+        pressStart();
+        waitForStill("on the ceiling");
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        ASSERT_NO_FATAL_FAILURE(look(0, 100, 4)); // 40 degrees down, at the top layer's blocks
+        waitForStill("looking down");
+    };
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickInPlace(3); // handled before the keys and clicks that end the game
+    ASSERT_NO_FATAL_FAILURE(endFromTheTitle());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{}) << "a placement outside the world was kept";
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
+    EXPECT_TRUE(readFile(mapPath()) == stone);
+
+    ASSERT_NO_FATAL_FAILURE(onTheCeilingLookingDown());
+    clickAndSeeChange(1);
+    ASSERT_NO_FATAL_FAILURE(endFromTheTitle());
+    EXPECT_EQ(linesStartingWith("Unsaved"), std::vector<std::string>{keptLine});
+    const e2e::MapCells copy = e2e::decodeMap(e2e::mapOfCopy(readFile(copyPath())));
+    ASSERT_TRUE(copy.valid()) << "no whole copy was kept";
+    std::vector<std::string> changed;
+    for (int x = 0; x < e2e::worldSize; ++x)
+        for (int y = 0; y < e2e::worldSize; ++y)
+            for (int z = 0; z < e2e::worldSize; ++z)
+                if (copy.at(x, y, z) != 3)
+                    changed.push_back(std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + ": " +
+                                      std::to_string(copy.at(x, y, z)));
+    ASSERT_EQ(changed.size(), 1u) << "the copy is not the world with one block broken";
+    EXPECT_NE(changed[0].find(", 127, "), std::string::npos) << changed[0];
+    EXPECT_NE(changed[0].find(": 0"), std::string::npos) << changed[0];
+    EXPECT_TRUE(readFile(mapPath()) == stone);
+}
+
+// The copy was made from one map; before the next start another world took
+// map.bmp's place (another game's, one generated anew). Neither is lost.
+TEST_F(Recovery, ACopyOfAnotherMapIsSaidToBeAndItsSaveKeepsTheMapItReplaces) {
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    // Ended after the copy was written: the console says again where the changes are.
+    ASSERT_NO_FATAL_FAILURE(endFromTheTitle());
+    EXPECT_EQ(linesStartingWith("Unsaved"), (std::vector<std::string>{keptLine, keptLine}));
+    const std::string copy = readFile(copyPath());
+    ASSERT_EQ(copyDifference(standingWorldMap(1), copy), "");
+
+    const std::string newer = mapFileOf([](int x, int y, int z) {
+        return x == 62 && y == 17 && z == 64 ? 5 : standingWorld(x, y, z); // a block the copy lacks
+    });
+    ASSERT_NO_FATAL_FAILURE(writeMap(newer));
+    ASSERT_NO_FATAL_FAILURE(recoverOverAnotherMapAndSave(copy, mapPath(), "map.replaced.bmp"));
+}
+
+// The copy was made while map.bmp could not be loaded (a link to a disk not
+// mounted: the game played a new flat world); then the disk is back.
+TEST_F(Recovery, ACopyMadeWhileTheMapWasMissingIsSaidToBeOfAnotherMapOnceItIsBack) {
+    ASSERT_EQ(::symlink("disk/map.bmp", mapPath().c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(launchGame());
+    ASSERT_TRUE(game->waitForLine("Load failed... Generating new world.", 60).has_value());
+    pressStart();
+    waitUntilLanded();
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    lookStraightDown();
+    clickAndSeeChange(1); // the floor block underfoot
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    ASSERT_NO_FATAL_FAILURE(killGame());
+    ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+    const std::string copy = readFile(copyPath());
+    ASSERT_EQ(e2e::changesFromFlatWorld(e2e::decodeMap(e2e::mapOfCopy(copy))).size(), 1u);
+
+    std::filesystem::create_directory(folder.file("disk"));
+    ASSERT_TRUE(writeBytes(folder.file("disk/map.bmp"), standingWorldMap()));
+    ASSERT_NO_FATAL_FAILURE(recoverOverAnotherMapAndSave(copy, folder.file("disk/map.bmp"), "disk/map.replaced.bmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(mapPath())) << "the link to the disk is gone";
 }
 
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
@@ -218,8 +334,9 @@ TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
 
 TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     const std::string old = standingWorldMap(), unsaved = standingWorldMap(2);
+    const std::string unsavedCopy = copyFileOf(unsaved, &old);
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
-    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    ASSERT_TRUE(writeBytes(copyPath(), unsavedCopy));
     const auto copyTime = std::filesystem::last_write_time(copyPath());
 
     // "End" on the title screen leaves the copy where it is.
@@ -233,7 +350,7 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     });
     clickGL(400, 150); // "End"
     ASSERT_TRUE(game->waitForExit(60).has_value());
-    EXPECT_TRUE(readFile(copyPath()) == unsaved);
+    EXPECT_TRUE(readFile(copyPath()) == unsavedCopy);
     EXPECT_EQ(std::filesystem::last_write_time(copyPath()), copyTime);
     ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
 
@@ -253,7 +370,7 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
 
     // "Start" plays map.bmp and sets the copy aside, whole; new edits make a new copy.
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
-    ASSERT_TRUE(writeBytes(copyPath(), unsaved));
+    ASSERT_TRUE(writeBytes(copyPath(), unsavedCopy));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
     ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
     const std::vector<std::string> aside = linesStartingWith("The unsaved changes of ");
@@ -263,10 +380,18 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     EXPECT_TRUE(startsWith(names[0], "map.unsaved-") && names[0].size() == std::string("map.unsaved-20261214-183012.bmp").size())
         << names[0];
     EXPECT_NE(aside[0].find(" are kept as " + names[0]), std::string::npos) << aside[0];
-    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the copy set aside differs";
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "") << "the new edit made no new copy";
-    EXPECT_TRUE(readFile(folder.file(names[0])) == unsaved) << "the new copy overwrote the one set aside";
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsavedCopy) << "the copy set aside differs";
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(1)), "") << "the new edit made no new copy";
+    EXPECT_TRUE(readFile(folder.file(names[0])) == unsavedCopy) << "the new copy overwrote the one set aside";
     EXPECT_TRUE(readFile(mapPath()) == old);
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+
+    // The next start offers the newer copy and names the one set aside.
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    EXPECT_EQ(linesStartingWith("Unsaved changes found in map.unsaved.bmp, written ").size(), 1u);
+    const std::vector<std::string> more = linesStartingWith("More unsaved changes are kept in ");
+    ASSERT_EQ(more.size(), 1u) << "the copy set aside is not named";
+    EXPECT_TRUE(startsWith(more[0], "More unsaved changes are kept in " + names[0] + ", written ")) << more[0];
 }
 
 TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
@@ -280,7 +405,7 @@ TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
     EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
     // The game plays map.bmp and keeps its own edits under the usual name.
     ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
-    EXPECT_EQ(waitForFile(copyPath(), standingWorldMap(1)), "");
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(1)), "");
     EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
 }
 
@@ -288,7 +413,7 @@ TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
 // disk (map and copy take 4 of its 5 MB) or a folder the player may not write.
 // The failure is said once; the map and the previous copy stay; play goes on.
 void Recovery::recoverThenFailToWrite(bool fullDisk) {
-    const std::string old = standingWorldMap(), previous = standingWorldMap(2);
+    const std::string old = standingWorldMap(), previous = copyFileOf(standingWorldMap(2), &old);
     LaunchOptions options;
     if (fullDisk) {
         if (!mountSmallDisk("5m")) {
@@ -348,8 +473,8 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    const std::string others = standingWorldMap(2);
-    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    const std::string map = standingWorldMap(), others = copyFileOf(standingWorldMap(2), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
     ASSERT_TRUE(writeBytes(copyPath(), others));
 
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
@@ -361,12 +486,71 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     ASSERT_NE(kept, "") << "the second game did not keep its changes";
     const std::string own = kept.substr(std::string("Unsaved changes are kept in ").size());
     EXPECT_NE(own.find("-p" + std::to_string(gamePid) + ".bmp"), std::string::npos) << own;
-    EXPECT_EQ(waitForFile(folder.file(own), standingWorldMap(1)), "");
+    EXPECT_EQ(waitForCopy(folder.file(own), standingWorldMap(1)), "");
     const std::optional<int> status = closeWindow();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(readFile(copyPath()) == others) << "the second game destroyed the first one's copy";
-    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+    ASSERT_NO_FATAL_FAILURE(waitForNoGameWindow());
+
+    // The first game gone too, the next game alone in the folder offers the
+    // newest copy, the second game's, and names the other.
     ::close(held);
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    const std::vector<std::string> found = linesStartingWith("Unsaved changes found in ");
+    ASSERT_EQ(found.size(), 1u) << "no copy was offered";
+    EXPECT_TRUE(startsWith(found[0], "Unsaved changes found in " + own + ", written ")) << found[0];
+    const std::vector<std::string> more = linesStartingWith("More unsaved changes are kept in ");
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_TRUE(startsWith(more[0], "More unsaved changes are kept in map.unsaved.bmp, written ")) << more[0];
+    EXPECT_EQ(linesStartingWith("\"Recover\" plays them; \"Start\" plays map.bmp and leaves them where they are").size(),
+              1u);
+    clickGL(625, 350); // "Recover"
+    ASSERT_TRUE(game->waitForLine("Recovered the world from " + own, 60).has_value());
+    // The game is to keep its copy at the shared name: the older copy there goes aside, whole.
+    const std::vector<std::string> aside = linesStartingWith("The unsaved changes of ");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string asideName = aside[0].substr(aside[0].rfind(' ') + 1);
+    EXPECT_TRUE(startsWith(asideName, "map.unsaved-")) << aside[0];
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    EXPECT_TRUE(readFile(folder.file(asideName)) == others);
+    EXPECT_FALSE(fileExists(copyPath()));
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+}
+
+// A folder shared through a group: the copy there is another member's, which
+// this player may read but not replace. Recovered, the world's changes go
+// under a name of this game's own at once, and survive a kill.
+TEST_F(Recovery, AfterRecoveringAnotherPlayersCopyTheChangesAreKeptUnderTheGamesOwnName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running the game as other users needs root";
+    // Users and a group that exist only as numbers: the system needs no more.
+    constexpr uid_t owner = 64101, member = 64102;
+    constexpr gid_t shared = 64100;
+    const std::string map = standingWorldMap(), theirs = copyFileOf(standingWorldMap(1), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
+    ASSERT_TRUE(writeBytes(copyPath(), theirs));
+    for (const auto& [path, mode] : {std::pair{mapPath(), 0660}, {copyPath(), 0640}, {folder.path(), 0770}}) {
+        ASSERT_EQ(::chown(path.c_str(), owner, shared), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode_t(mode)), 0) << path;
+    }
+    LaunchOptions asMember;
+    asMember.user = member;
+    asMember.groups = {shared};
+    ASSERT_NO_FATAL_FAILURE(launchOverMap(asMember));
+    clickGL(625, 350); // "Recover"
+    ASSERT_TRUE(game->waitForLine("Recovered the world from map.unsaved.bmp", 60).has_value());
+    waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
+    waitForStill("recovered");
+    EXPECT_TRUE(holeAhead(clickAndSeeChange(1))) << "the second wall block did not break";
+    const std::string kept = waitForLineStarting("Unsaved changes are kept in ");
+    const std::string own = kept.substr(std::min(kept.size(), std::string("Unsaved changes are kept in ").size()));
+    EXPECT_NE(own.find("-p" + std::to_string(gamePid) + ".bmp"), std::string::npos) << kept;
+    EXPECT_EQ(waitForCopy(folder.file(own), standingWorldMap(2)), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    EXPECT_EQ(linesStartingWith("[ERROR]"), std::vector<std::string>{});
+    EXPECT_EQ(copyDifference(standingWorldMap(2), readFile(folder.file(own))), "") << "the kill cost the changes";
+    EXPECT_TRUE(readFile(copyPath()) == theirs) << "the other player's copy changed";
+    EXPECT_TRUE(readFile(mapPath()) == map);
 }
 
 #ifdef CUBESHORE_SANITIZE
@@ -378,8 +562,9 @@ constexpr int normalKills = 12;
 TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) {
     std::mt19937 random(testSeed());
     const int kills = countFromEnvironment("RECOVERY_KILLS", normalKills);
-    const std::string previous = standingWorldMap(1), newer = standingWorldMap(2);
-    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    const std::string map = standingWorldMap();
+    const std::string previous = copyFileOf(standingWorldMap(1), &map), newer = copyFileOf(standingWorldMap(2), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
     using Clock = std::chrono::steady_clock;
     // Recovers the previous copy and breaks the second wall block: the next
     // write is due a moment later. Returns when the click was sent.
@@ -413,7 +598,10 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     int foundPrevious = 0, foundNew = 0, cutShort = 0;
     for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
-        const double delay = std::uniform_real_distribution<double>(from, to)(random);
+        // Spread evenly over the window, each at a random moment of its share:
+        // the first ones land early in the write whatever the seed.
+        const double share = (to - from) / kills;
+        const double delay = from + share * (i + std::uniform_real_distribution<double>(0, 1)(random));
         clicked = recoverAndBreak();
         ASSERT_FALSE(HasFailure());
         const bool seen = waitForWriteToBegin(clicked);
@@ -435,6 +623,7 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     }
     std::printf("%d kills: the previous copy %d times (%d with a write cut short), the new one %d times\n", kills,
                 foundPrevious, cutShort, foundNew);
+    EXPECT_GT(cutShort, 0) << "no kill landed in the middle of a write: the test proved nothing about one";
 }
 
 } // namespace

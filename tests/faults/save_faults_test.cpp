@@ -41,18 +41,23 @@ protected:
         const Rect belowBand{0, 80, e2e::windowWidth, e2e::windowHeight - 80};
         EXPECT_EQ(back.difference(playing, belowBand), 0) << "the game looks different after the menu";
     }
-    // The map is `expected` and no temporary file of the save is left. The
-    // recovery copy of the unsaved edits may be there too, wherever the
-    // player can write the folder: it is the game's own, not a leftover of
-    // the save. So may a write of it under way, or one cut off when the
-    // folder was taken away while it wrote; the game clears those once the
-    // world is saved (checked at the end).
-    void expectMapIntact(const std::string& expected) {
+    // The map is `expected` and no temporary file of the save is left. Until
+    // a save succeeds the recovery copy of the unsaved edits may be there
+    // too, wherever the player can write the folder: it is the game's own,
+    // not a leftover of the save; so may a write of it under way, or one cut
+    // off when the folder was taken away while it wrote. Once `saved`, the
+    // game has cleared them all.
+    void expectMapIntact(const std::string& expected, bool saved = false) {
         EXPECT_EQ(mapDifference(expected, readFile(mapPath())), "") << "the map is not the one expected";
+        const std::string copy = "map.unsaved.bmp", temporary = copy + ".saving-";
         std::vector<std::string> names = strayFiles();
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const std::string& name) { return startsWith(name, "map.unsaved.bmp"); }),
-                    names.end());
+        if (!saved)
+            names.erase(std::remove_if(names.begin(), names.end(),
+                                       [&](const std::string& name) {
+                                           return name == copy || (startsWith(name, temporary) &&
+                                                                   name.size() == temporary.size() + 6);
+                                       }),
+                        names.end());
         EXPECT_EQ(names, std::vector<std::string>{"map.bmp"}) << "a file was left behind";
     }
 };
@@ -87,7 +92,7 @@ TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
     // world came through the failure whole.
     ASSERT_TRUE(resizeDisk("8m"));
     EXPECT_EQ(saveFromMenu(), savedLine);
-    expectMapIntact(standingWorldMap(2));
+    expectMapIntact(standingWorldMap(2), true);
 }
 
 // The player is user nobody; the folder and the map are root's.
@@ -129,7 +134,7 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
         } else {
             EXPECT_EQ(answer, failedLine);
         }
-        expectMapIntact(current);
+        expectMapIntact(current, answer == savedLine);
         backToPlay(playing);
     }
 
@@ -139,7 +144,7 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(map.c_str(), 0666), 0);
     EXPECT_EQ(saveFromMenu(), savedLine);
-    expectMapIntact(withHole);
+    expectMapIntact(withHole, true);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"}) << "the saved world's recovery copy stayed";
 }
 
@@ -182,7 +187,7 @@ TEST_F(SaveFaults, GroupMemberSavesASharedMapThatKeepsItsGroupAndMode) {
     startBeforeTheWall();
     breakAhead();
     EXPECT_EQ(saveFromMenu(), savedLine);
-    expectMapIntact(standingWorldMap(1));
+    expectMapIntact(standingWorldMap(1), true);
 
     struct stat saved {};
     ASSERT_EQ(::stat(map.c_str(), &saved), 0);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +39,26 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Files in the folder other than img, map.bmp and the recovery copies of
-// the edits before each save; each must be a save's temporary file.
+// The recovery copies of the edits before each save: the copy, whole (a
+// kill may cut off a write of it, which leaves its temporary file), and the
+// copies that each start after a kill set aside, each whole.
+bool recoveryFile(const std::string& folder, const std::string& name) {
+    static const std::regex copy(R"(map\.unsaved(-[0-9]{8}-[0-9]{6}(-[0-9]+)?)?\.bmp)");
+    static const std::regex temporary(R"(map\.unsaved\.bmp\.saving-[0-9A-Za-z]{6})");
+    if (std::regex_match(name, temporary))
+        return true;
+    if (!std::regex_match(name, copy))
+        return false;
+    EXPECT_NE(e2e::mapOfCopy(readFile(folder + "/" + name)), "") << name << " is not a whole copy";
+    return true;
+}
+
+// Files in the folder other than img, map.bmp and the recovery copies;
+// each must be a save's temporary file.
 std::vector<std::string> leftovers(const std::string& folder) {
     std::vector<std::string> names;
     for (const std::string& name : entriesOf(folder))
-        if (name != "img" && name != "map.bmp" && !startsWith(name, "map.unsaved")) {
+        if (name != "img" && name != "map.bmp" && !recoveryFile(folder, name)) {
             EXPECT_TRUE(startsWith(name, "map.bmp.saving-")) << "a stray file: " << name;
             names.push_back(name);
         }

@@ -1,8 +1,14 @@
 // Keys, pointer motion and clicks as the game's callbacks receive them from GLUT.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
 
+#include "support/temp_dir.h"
 
 #include "fresh_game.h"
 #include "world/raycast.h"
@@ -116,19 +122,40 @@ TEST_F(Dispatch, InventoryOpensOnItsPageWithTheCurrentSelection) {
 
 TEST_F(Dispatch, MouseLookTurnsByATenthOfADegreePerPixel) {
     pressStart();
-    motion(700, 100); // the first motion after a capture only records where the pointer is
+    // The test feeds the motion events itself, the warps' own among them:
+    // whatever the X server queued meanwhile (other tests move the shared
+    // display's pointer) is not fed, so no warp waits on it.
+    const auto fedAlone = [] { mouse.motionsAhead = 0; };
+    mouse.warpsInFlight = 0;
+    mouseMove(700, 100); // the first motion after a capture only records where the pointer is
     EXPECT_EQ(player.angle.yaw, 0);
     EXPECT_EQ(player.angle.pitch, 0);
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
+    const int homeX = mouse.warpX, homeY = mouse.warpY;
+    EXPECT_NEAR(homeX, 400, 1);
+    EXPECT_NEAR(homeY, 300, 1);
+    fedAlone();
+    mouseMove(homeX, homeY); // the warp's own event
+    EXPECT_EQ(mouse.warpsInFlight, 0);
+    EXPECT_EQ(player.angle.yaw, 0) << "the warp's own event turned the view";
 
-    motion(710, 80);
+    mouseMove(homeX + 10, homeY - 20);
     EXPECT_NEAR(player.angle.yaw, 1.0f / 180 * kPi, 1e-6); // yaw is rewrapped around pi in float
     EXPECT_FLOAT_EQ(player.angle.pitch, 2.0f / 180 * kPi);
-    motion(714, 80);
+    ASSERT_EQ(mouse.warpsInFlight, 1) << "the pointer was not sent home";
+    fedAlone();
+    // Motion that came before the warp's own event counts from the event before it.
+    mouseMove(homeX + 14, homeY - 20);
     EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
+    mouseMove(homeX, homeY); // the warp's own event
+    EXPECT_NEAR(player.angle.yaw, 1.4f / 180 * kPi, 1e-6);
+    EXPECT_EQ(mouse.warpsInFlight, 0);
 
-    motion(714, -100000);
+    mouseMove(homeX, -100000);
     EXPECT_EQ(player.angle.pitch, 1.5607964f);
-    motion(714, 200000);
+    fedAlone();
+    mouseMove(homeX, homeY);
+    mouseMove(homeX, homeY + 200000);
     EXPECT_EQ(player.angle.pitch, -1.5607964f);
 
     key(esc); // free pointer: motion is the screens'
@@ -223,19 +250,95 @@ TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
     reshape(800, 600);
 }
 
-// Minimised, or moved to another desktop: play pauses at once, as when the
-// keyboard goes to another window; on the title screen nothing changes.
-TEST_F(Dispatch, AHiddenWindowPausesPlay) {
-    windowStatus(GLUT_HIDDEN);
-    expectState(Title);
+// While another window holds the keyboard, a press reaches the game only as
+// the click that brings it back: it acts on no screen, and the game takes
+// clicks again once it has the keyboard.
+TEST_F(Dispatch, APressWhileAnotherWindowHasTheKeyboardActsOnNoScreen) {
+    followKeyboard(KeyboardFocus::elsewhere);
     pressStart();
-    windowStatus(GLUT_FULLY_RETAINED);
+    expectState(Title);
+    followKeyboard(KeyboardFocus::here);
+    pressStart();
     expectState(Playing);
-    windowStatus(GLUT_HIDDEN);
+
+    followKeyboard(KeyboardFocus::elsewhere); // the game pauses
     expectState(Menu);
-    followKeyboard(true); // the keyboard is back when the window shows again
-    key(esc);
+    for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON, GLUT_MIDDLE_BUTTON})
+        mouseClick(button, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
+    expectState(Menu);
+    followKeyboard(KeyboardFocus::here);
+    leftClick(400, 350);
+    expectState(Title);
+    // The pointer elsewhere, where the keyboard follows it, is no other window's.
+    followKeyboard(KeyboardFocus::withThePointerElsewhere);
+    pressStart();
     expectState(Playing);
+    followKeyboard(KeyboardFocus::here);
+}
+
+// In a world of stone in every cell, the player at each face of the world
+// looking at it: the cell in front of the block looked at lies outside the
+// world. Placing there, a solid block or water, changes no cell and is no
+// edit: nothing is kept or said. Breaking the block is kept, and the copy
+// written then is the world cell for cell.
+TEST_F(Dispatch, PlacingAgainstEveryFaceOfTheWorldIsNoEdit) {
+    TempDir dir;
+    char* const home = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    for (int x = 0; x < worldSize; ++x)
+        for (int y = 0; y < worldSize; ++y)
+            for (int z = 0; z < worldSize; ++z)
+                world->setBlock(x, y, z, 3);
+    ASSERT_TRUE(world->saveToBMP(mapFileName));
+    offerRecovery();
+    pressStart(); // the player is lifted onto the ceiling
+
+    const struct {
+        const char* face;
+        Vector position;
+        Angle angle;
+    } faces[] = {
+        {"the ceiling", {64.5f, 128, 64.5f}, {-0.7f, 0}},
+        {"the floor, from below", {64.5f, -3, 64.5f}, {1.5f, 0}},
+        {"x = 0, from the west", {-2, 60, 64.5f}, {-0.1f, kHalfPi}},
+        {"x = 127, from the east", {130, 60, 64.5f}, {-0.1f, -kHalfPi}},
+        {"z = 0, from the north", {64.5f, 60, -2}, {-0.1f, kPi - 0.001f}},
+        {"z = 127, from the south", {64.5f, 60, 130}, {-0.1f, 0}},
+    };
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face);
+        player.position = f.position;
+        player.angle = f.angle;
+        const RaycastHit target = raycast(player, *world, reach);
+        ASSERT_TRUE(target.hit) << "the face is out of reach";
+        EXPECT_FALSE(inWorld(target.prevX, target.prevY, target.prevZ)) << "the cell in front is in the world";
+        for (int selected : {4, 23}) {
+            player.selectedBlock = selected;
+            mouseClick(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 300);
+        }
+        EXPECT_FALSE(changesUnsaved()) << "a placement outside the world was taken for an edit";
+    }
+    int notStone = 0;
+    for (int x = 0; x < worldSize; ++x)
+        for (int y = 0; y < worldSize; ++y)
+            for (int z = 0; z < worldSize; ++z)
+                notStone += world->getBlock(x, y, z) != 3;
+    EXPECT_EQ(notStone, 0);
+
+    player.position = faces[0].position;
+    player.angle = faces[0].angle;
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 300);
+    EXPECT_TRUE(changesUnsaved());
+    writeUnsavedChangesNow();
+    const MapRead copy = readMapFile("map.unsaved.bmp");
+    ASSERT_EQ(copy.status, MapStatus::loaded) << copy.reason;
+    MapCells cells;
+    world->copyCells(cells);
+    EXPECT_TRUE(copy.cells.ids == cells.ids) << "the copy is not the world";
+    EXPECT_EQ(std::count(cells.ids.begin(), cells.ids.end(), 3), long(cells.ids.size()) - 1) << "one block broken";
+    resetRecovery();
+    EXPECT_EQ(::chdir(home), 0);
+    std::free(home);
 }
 
 TEST_F(Dispatch, RightButtonDoesNothingInTheMenu) {

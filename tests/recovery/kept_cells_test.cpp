@@ -28,10 +28,12 @@ TEST(KeptCells, EverySnapshotIsTheWorldAsItIsThen) {
     for (int step = 0; step < 5000; ++step) {
         const int what = std::uniform_int_distribution<int>(0, 99)(random);
         if (what < 70) {
-            const std::size_t index = std::uniform_int_distribution<std::size_t>(0, world.size() - 1)(random);
+            // Now and then an index past the cells, which names no cell and changes nothing.
+            const std::size_t index = std::uniform_int_distribution<std::size_t>(0, world.size() + 9)(random);
             const auto id = std::uint8_t(random());
-            kept.set(index, id);
-            world[index] = id;
+            kept.set(index < world.size() || what % 2 ? index : ~std::size_t(0), id);
+            if (index < world.size())
+                world[index] = id;
         } else if (what < 95) {
             // The writer hands back the last write's storage, or, now and
             // then, storage from before a reset or none at all.

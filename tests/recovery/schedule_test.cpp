@@ -103,6 +103,35 @@ TEST(RecoveryNames, EachKindOfCopyHasItsOwnName) {
         EXPECT_NE(asideName(copy, written, n), copy);
         EXPECT_NE(unloadableName(copy, n), copy);
     }
+
+    // Each name is told back from the folder's entries, and nothing else is taken for a copy.
+    const struct {
+        std::string name;
+        CopyName kind;
+        long processId;
+    } names[] = {
+        {copy, CopyName::copy, 0},
+        {asideName(copy, written, 1), CopyName::setAside, 0},
+        {asideName(copy, written, 12), CopyName::setAside, 0},
+        {secondGameName(copy, written, 4242), CopyName::otherGame, 4242},
+        {unloadableName(copy, 1), CopyName::none, 0},
+        {"map.unsaved.bmp.saving-a1B2c3", CopyName::none, 0},
+        {"map.unsaved-20261214-183012.bmp.saving-a1B2c3", CopyName::none, 0},
+        {"map.unsaved-20261214-1830.bmp", CopyName::none, 0},
+        {"map.unsaved-2026121x-183012.bmp", CopyName::none, 0},
+        {"map.unsaved-20261214-183012-p.bmp", CopyName::none, 0},
+        {"map.unsaved-20261214-183012-.bmp", CopyName::none, 0},
+        {"map.unsaved-20261214-183012.png", CopyName::none, 0},
+        {"map.unsavedX20261214-183012.bmp", CopyName::none, 0},
+        {"map.bmp", CopyName::none, 0},
+        {"other.unsaved-20261214-183012.bmp", CopyName::none, 0},
+    };
+    for (const auto& n : names) {
+        long processId = 0;
+        EXPECT_EQ(copyNameKind(copy, n.name, &processId), n.kind) << n.name;
+        EXPECT_EQ(processId, n.processId) << n.name;
+    }
+    EXPECT_EQ(copyNameKind("/home/a.b/map.unsaved.bmp", "map.unsaved-20261214-183012.bmp"), CopyName::setAside);
 }
 
 } // namespace

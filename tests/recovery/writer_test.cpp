@@ -1,5 +1,6 @@
 // The recovery copy written on the writer's own thread: the file is the map
-// file a save would write, whole, and a failed write leaves the old copy.
+// file a save would write, whole, with the record of the map it was made
+// from after the picture, and a failed write leaves the old copy.
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "block/block.h"
+#include "block/bmp_header.h"
 #include "recovery/writer.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
@@ -25,8 +27,17 @@ MapCells cellsOf(int variant) {
     return cells;
 }
 
+// Some map file the copies are made from.
+MapOrigin someOrigin() {
+    MapOrigin origin;
+    origin.kind = MapOrigin::Kind::file;
+    origin.size = 2098230;
+    origin.hash = 0x0123456789abcdefu;
+    return origin;
+}
+
 std::string bytesOf(const MapCells& cells) {
-    const std::vector<std::uint8_t> file = encodeMapFile(cells);
+    const std::vector<std::uint8_t> file = encodeRecoveryCopy(cells, someOrigin());
     return std::string(file.begin(), file.end());
 }
 
@@ -39,14 +50,20 @@ TEST(RecoveryWriter, WritesTheMapASaveWouldWriteOnItsOwnThread) {
     MapCells cells;
     world.copyCells(cells);
 
+    const MapOrigin origin = originOfFile(dir.file("map.bmp").c_str());
     RecoveryWriter writer(dir.file("map.unsaved.bmp"));
     EXPECT_FALSE(writer.finished().has_value()) << "an outcome before any write";
-    ASSERT_TRUE(writer.start(cells));
+    ASSERT_TRUE(writer.start(cells, origin));
     writer.wait();
     EXPECT_EQ(writer.finished(), std::optional<bool>(true));
     EXPECT_FALSE(writer.finished().has_value()) << "an outcome is given once";
-    // Byte for byte the file "Save this World" writes for the same world.
-    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == readFile(dir.file("map.bmp")));
+    // Byte for byte the file "Save this World" writes for the same world, but
+    // for the file size, which counts the record of the map after the picture.
+    const std::string copy = readFile(dir.file("map.unsaved.bmp")), saved = readFile(dir.file("map.bmp"));
+    ASSERT_GT(copy.size(), saved.size());
+    EXPECT_TRUE(copy.compare(0, 2, saved, 0, 2) == 0 && copy.compare(6, saved.size() - 6, saved, 6) == 0);
+    EXPECT_EQ(readLE32(reinterpret_cast<const std::uint8_t*>(copy.data()) + 2), copy.size());
+    EXPECT_TRUE(recordedOrigin(reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size()).sameAs(origin));
     const MapRead read = readMapFile(dir.file("map.unsaved.bmp").c_str());
     ASSERT_EQ(read.status, MapStatus::loaded);
     EXPECT_EQ(read.cells.blockAt(3, 4, 5), 77);
@@ -58,11 +75,11 @@ TEST(RecoveryWriter, WritesTheMapASaveWouldWriteOnItsOwnThread) {
 
     // A second write replaces the first whole; remove() takes it away.
     const MapCells other = cellsOf(1);
-    ASSERT_TRUE(writer.start(other));
+    ASSERT_TRUE(writer.start(other, someOrigin()));
     EXPECT_TRUE(writer.remove());
     EXPECT_FALSE(fileExists(dir.file("map.unsaved.bmp"))) << "remove() let a write under way put the copy back";
     EXPECT_FALSE(writer.finished().has_value());
-    EXPECT_TRUE(writer.writeNow(other));
+    EXPECT_TRUE(writer.writeNow(other, someOrigin()));
     EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(other));
     std::size_t names = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -74,9 +91,9 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
     TempDir dir;
     const MapCells first = cellsOf(0), second = cellsOf(2);
     RecoveryWriter writer(dir.file("map.unsaved.bmp"));
-    ASSERT_TRUE(writer.start(first));
+    ASSERT_TRUE(writer.start(first, someOrigin()));
     // Started at once again, the writer is either still busy or done.
-    if (writer.start(second)) {
+    if (writer.start(second, someOrigin())) {
         writer.wait();
         EXPECT_EQ(writer.finished(), std::optional<bool>(true));
         EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
@@ -89,7 +106,7 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
 
     // The folder gone: the write fails and says so, and nothing is made.
     RecoveryWriter lost(dir.file("gone/map.unsaved.bmp"));
-    ASSERT_TRUE(lost.start(second));
+    ASSERT_TRUE(lost.start(second, someOrigin()));
     lost.wait();
     EXPECT_EQ(lost.finished(), std::optional<bool>(false));
     EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
@@ -97,13 +114,13 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
     // A folder in the copy's place is not replaced.
     std::filesystem::create_directory(dir.file("taken.bmp"));
     RecoveryWriter blocked(dir.file("taken.bmp"));
-    EXPECT_FALSE(blocked.writeNow(second));
+    EXPECT_FALSE(blocked.writeNow(second, someOrigin()));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.bmp")));
     EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == before);
 
     // Stopped, the writer starts its thread anew for the next write.
     writer.stop();
-    ASSERT_TRUE(writer.start(second));
+    ASSERT_TRUE(writer.start(second, someOrigin()));
     writer.wait();
     EXPECT_EQ(writer.finished(), std::optional<bool>(true));
     EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
@@ -119,7 +136,7 @@ TEST(RecoveryWriter, RemovingTheCopyClearsWhatACutOffWriteLeft) {
     for (const std::string& name : players)
         ASSERT_TRUE(writeFile(dir.file(name), "notes"));
     const MapCells cells = cellsOf(0);
-    ASSERT_TRUE(killedWritingPast(1u << 20, [&] { RecoveryWriter(path).writeNow(cells); }))
+    ASSERT_TRUE(killedWritingPast(1u << 20, [&] { RecoveryWriter(path).writeNow(cells, someOrigin()); }))
         << "the writer was not killed while writing";
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary was left";
 

@@ -149,8 +149,15 @@ TEST(MapFile, PixelsMapToCellsTileByTile) {
         EXPECT_EQ(x, c.x) << c.px << ", " << c.py;
         EXPECT_EQ(y, c.y) << c.px << ", " << c.py;
         EXPECT_EQ(z, c.z) << c.px << ", " << c.py;
+        EXPECT_EQ(MapCells::indexOf(c.x, c.y, c.z), std::size_t(c.py) * 2048 + std::size_t(c.px));
         world.setBlock(c.x, c.y, c.z, 100 + c.px % 100);
     }
+    // Just outside each face of the world there is no pixel.
+    const struct {
+        int x, y, z;
+    } outside[] = {{-1, 0, 0}, {128, 5, 5}, {5, -1, 5}, {5, 128, 5}, {5, 5, -1}, {127, 127, 128}};
+    for (const auto& c : outside)
+        EXPECT_EQ(MapCells::indexOf(c.x, c.y, c.z), MapCells::noCell) << c.x << ", " << c.y << ", " << c.z;
     // The saved file holds each cell at its pixel.
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
     const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
@@ -621,7 +628,7 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
     TempDir dir;
     World world{catalogueRegistry()};
     EXPECT_FALSE(world.loadFromBMP(dir.file("map.bmp").c_str()));
-    EXPECT_FALSE(world.keepMapFileOnSave);
+    EXPECT_EQ(world.keepMapFileOnSave, KeepOldMap::no);
     world.generateFlatWorld();
     bool saved = false;
     EXPECT_EQ(savePrinting(world, dir.file("map.bmp"), saved), "");

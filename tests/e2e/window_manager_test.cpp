@@ -285,7 +285,7 @@ TEST_F(ManagedWindow, TheCloseButtonEndsTheGameAndKeepsTheUnsavedChange) {
     ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
-    EXPECT_EQ(changesFromFlatWorld(decodeMap(readFile(folder.file("map.unsaved.bmp")))).size(), 1u);
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(mapOfCopy(readFile(folder.file("map.unsaved.bmp"))))).size(), 1u);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ void registerRecoveryFrames(const std::string& worldName) {
         }
         const std::size_t cell = MapCells::indexOf(64, 20, 64);
         kept.set(cell, std::uint8_t(kept.cells().ids[cell] == 3 ? 0 : 3));
-        return writer.start(kept.snapshot(writer.takeCells()));
+        return writer.start(kept.snapshot(writer.takeCells()), MapOrigin()); // as a copy of a map with no record
     };
     // A frame, then a pause in the timing until any write has ended; with
     // `startWrite`, each frame starts a write first. Without, it is the

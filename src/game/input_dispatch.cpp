@@ -144,10 +144,12 @@ void followKeyboard(KeyboardFocus focus) {
         focusClick = FocusClick();
         focusClick.away = true;
     } else if (focus != KeyboardFocus::elsewhere && focusClick.away) {
-        // The button of the click that brought the keyboard back is down
-        // still, or its press waits: that press is the one to leave alone.
+        // A press on its way now is the click that brought the keyboard
+        // back: that press is the one to leave alone. The pointer is free
+        // here (the game paused, or a screen was open), so asking costs
+        // nothing of the game's.
         focusClick.away = false;
-        focusClick.expected = !focusClick.pressedWhileAway && buttonDownOrPressQueued();
+        focusClick.expected = !focusClick.pressedWhileAway && mouse.uiMode && pressOnItsWay();
         focusClick.expectedSince = monotonicSeconds();
     }
     if (!hasKeyboard) {

@@ -202,11 +202,22 @@ Bool findPress(Display*, XEvent* event, XPointer found) {
 
 } // namespace
 
-bool buttonDownOrPressQueued() {
+bool pressOnItsWay() {
     Display* display = connection();
     const Window window = gameWindow();
     if (!display || !window)
         return false;
+    // A manager freezes the pointer while it gives the keyboard, then lets
+    // the press go on; meanwhile the button shows up and no event waits.
+    // Confined to the root window: a grab asked for with no confinement,
+    // refused, would let the pointer out of another client's confinement.
+    const Window screenRoot = DefaultRootWindow(display);
+    const int grab =
+        XGrabPointer(display, window, False, 0, GrabModeAsync, GrabModeAsync, screenRoot, None, CurrentTime);
+    if (grab == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    if (grab == AlreadyGrabbed || grab == GrabFrozen)
+        return true;
     Window root, child;
     int rootX, rootY, x, y;
     unsigned mask = 0;

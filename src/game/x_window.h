@@ -29,9 +29,12 @@ bool windowHasKeyboard();
 // does when the player picks another window.
 enum class KeyboardFocus { here, withThePointerElsewhere, elsewhere };
 KeyboardFocus keyboardFocus();
-// Whether a pointer button is down, or a press on the game window is
-// waiting to be handled.
-bool buttonDownOrPressQueued();
+// Whether a press on the game window is on its way: its button is down, its
+// event waits to be handled, or another client (a window manager taking the
+// click that brings the window forward) holds the pointer, as it does until
+// it lets the press go on to the window. Only while the game itself does not
+// hold the pointer: asking tries a grab, let go at once.
+bool pressOnItsWay();
 
 // The part of the window that lies on the screen, in window pixels (y
 // downwards), from (left, top) up to but not including (right, bottom).

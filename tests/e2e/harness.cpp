@@ -932,6 +932,10 @@ void GameTest::clickToFocus(int x, int y, bool managerFirst) {
     EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
     const Time when = pressed ? press.xbutton.time : CurrentTime;
     XSetInputFocus(connection, window, RevertToParent, when);
+    // A manager has its own work to do (its frame drawn anew) before it lets
+    // the press go on: the game sees the keyboard back before the press.
+    XSync(connection, False);
+    pause(0.1);
     XAllowEvents(connection, ReplayPointer, when);
     XUngrabButton(connection, Button1, AnyModifier, window);
     XSync(connection, False);

@@ -4,7 +4,9 @@
 // at the next start, and is never destroyed: not by a choice on the title
 // screen, a failed write, or a second game in the folder.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,17 +121,46 @@ protected:
         struct stat info {};
         return ::stat(copyPath().c_str(), &info) == 0 ? info.st_ino : 0;
     }
-    // Waits, polling the folder often, until a write has begun: true when its
-    // temporary file is there, false when the new copy is already in place
-    // (or a minute went by).
-    bool waitForWriteToBegin(std::chrono::steady_clock::time_point clicked) const {
-        const ino_t before = copyInode();
-        while (std::chrono::steady_clock::now() - clicked < std::chrono::seconds(60)) {
-            for (const std::string& name : copies())
-                if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
-            if (copyInode() != before) return false; // already renamed into place
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Waits until a write of the copy begins: true the moment its temporary
+    // file is made, as the kernel tells (no poll to fall between), false when
+    // the copy was replaced first, or after a minute. With `freeze` the game
+    // is stopped (SIGSTOP) then, in the middle of the write, until killed.
+    // Call it before the write is due (two seconds after the edit).
+    bool waitForWriteToBegin(bool freeze = false) const {
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ADD_FAILURE() << "cannot watch the folder";
+            return false;
         }
+        const std::string temporary = "map.unsaved.bmp.saving-";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int outcome = -1;
+        alignas(inotify_event) char events[4096];
+        while (outcome < 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; outcome < 0 && at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                const std::string name = event->len ? event->name : "";
+                if (startsWith(name, temporary)) {
+                    if (freeze)
+                        ::kill(gamePid, SIGSTOP);
+                    outcome = 1;
+                } else if (name == "map.unsaved.bmp" && (event->mask & IN_MOVED_TO)) {
+                    outcome = 0;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        return outcome == 1;
+    }
+    // Whether a write's temporary file is in the folder.
+    bool writeUnderWay() const {
+        for (const std::string& name : copies())
+            if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
         return false;
     }
 };
@@ -219,9 +250,12 @@ TEST_F(Recovery, EndedWhileTheCopyIsBeingWrittenTheConsoleStillSaysWhereTheChang
     pressStart();
     EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
     clickInPlace(1);
-    // The signal goes the moment the write's temporary file shows.
-    ASSERT_TRUE(waitForWriteToBegin(std::chrono::steady_clock::now())) << "no write was seen under way";
+    // The game is stopped the moment the write begins and sent the signal
+    // there: let go on, it takes the signal with the write under way, before
+    // any frame could report the write.
+    ASSERT_TRUE(waitForWriteToBegin(true)) << "no write was seen under way";
     ::kill(gamePid, SIGTERM);
+    ::kill(gamePid, SIGCONT);
     const std::optional<int> status = game->waitForExit(60);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
     EXPECT_EQ(*status, 128 + SIGTERM);
@@ -576,13 +610,12 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
         waitForPicture("after Recover", [](const Picture& p) { return !e2e::titleShownIn(p); });
         waitForStill("recovered");
         clickInPlace(1);
-        return Clock::now();
     };
 
     // The twin run: how long a write takes, from its temporary file to the copy in place.
-    Clock::time_point clicked = recoverAndBreak();
+    recoverAndBreak();
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(waitForWriteToBegin(clicked)) << "no write was seen under way";
+    ASSERT_TRUE(waitForWriteToBegin()) << "no write was seen under way";
     const Clock::time_point begun = Clock::now();
     const ino_t old = copyInode();
     while (copyInode() == old && Clock::now() - begun < std::chrono::seconds(60))
@@ -595,17 +628,26 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
     const double from = 0, to = 1.2 * writeMs + 2;
     std::printf("a write took %.1f ms once seen; kills within %.1f ms of seeing one\n", writeMs, to);
 
+    // The first kill (and, while none has yet, one more of up to five) stops
+    // the game the moment the write begins and kills it there: the test
+    // proves its point about a write cut short whatever the machine's speed.
+    constexpr int moreTries = 5;
     int foundPrevious = 0, foundNew = 0, cutShort = 0;
-    for (int i = 0; i < kills; ++i) {
+    for (int i = 0; i < kills || (cutShort == 0 && i < kills + moreTries); ++i) {
         SCOPED_TRACE("kill " + std::to_string(i));
-        // Spread evenly over the window, each at a random moment of its share:
-        // the first ones land early in the write whatever the seed.
+        const bool atTheStart = i == 0 || i >= kills;
+        // Spread evenly over the window, each at a random moment of its share.
         const double share = (to - from) / kills;
-        const double delay = from + share * (i + std::uniform_real_distribution<double>(0, 1)(random));
-        clicked = recoverAndBreak();
+        const double delay = atTheStart ? 0 : from + share * (i + std::uniform_real_distribution<double>(0, 1)(random));
+        recoverAndBreak();
         ASSERT_FALSE(HasFailure());
-        const bool seen = waitForWriteToBegin(clicked);
-        std::printf("kill %2d: %s, %.1f ms later\n", i, seen ? "a write seen under way" : "the write already done", delay);
+        const bool seen = waitForWriteToBegin(atTheStart);
+        if (atTheStart)
+            std::printf("kill %2d: %s\n", i,
+                        seen && writeUnderWay() ? "the game stopped in the middle of a write" : "the write already done");
+        else
+            std::printf("kill %2d: %s, %.1f ms later\n", i, seen ? "a write seen under way" : "the write already done",
+                        delay);
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
         ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
         now = readFile(copyPath());

@@ -60,6 +60,16 @@ void loadWorldProjection() {
 }
 
 void display() {
+    // The picture's place in the window; in a window of another size the rest
+    // is black and nothing draws outside the picture.
+    const PicturePlace& place = picturePlace();
+    glViewport(place.left, place.bottom, windowWidth, windowHeight);
+    if (!place.fillsWindow()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(place.left, place.bottom, windowWidth, windowHeight);
+        glEnable(GL_SCISSOR_TEST);
+    }
     glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -67,5 +77,6 @@ void display() {
     if (!titleShown())
         draw3DPass();
     draw2DPass();
+    glDisable(GL_SCISSOR_TEST);
     glutSwapBuffers();
 }

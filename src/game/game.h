@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/picture_place.h"
 #include "game/x_window.h"
 #include "input/input.h"
 #include "player/player.h"
@@ -115,7 +116,11 @@ void idle();
 // show. Called on its own, without the wait, by code that calls the
 // callbacks itself (the play fuzzer).
 void idleWork();
+// Records the window's size; without a window manager, asks for 800 x 600
+// back (nothing else would keep it).
 void reshape(int width, int height);
+// Where the picture lies in the window, as the last reshape left it.
+const PicturePlace& picturePlace();
 
 // Input dispatch (input_dispatch.cpp).
 unsigned foldKey(unsigned char key);
@@ -138,4 +143,5 @@ void followKeyboard(KeyboardFocus focus);
 void mouseClick(int button, int state, int x, int y);
 // GLUT's window status: a hidden window (minimised, on another workspace)
 // cannot keep the pointer in; play confines it again once the window shows.
+// Where hiding it gave the keyboard to another window, play pauses at once.
 void windowStatus(int state);

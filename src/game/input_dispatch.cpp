@@ -176,6 +176,8 @@ void followKeyboard(KeyboardFocus focus) {
 
 void windowStatus(int state) {
     windowShown = state != GLUT_HIDDEN;
+    if (!windowShown) // where the keyboard went, at once: a restore may come before idle looks
+        followKeyboard(keyboardFocus());
     if (windowShown || !pointerConfined)
         return;
     // The server ends the grab of a window that is hidden; followKeyboard
@@ -255,8 +257,8 @@ void mouseMove(int x, int y) {
         mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
 }
 
-void mouseClick(int button, int state, int x, int y) {
-    y = windowHeight - y;
+void mouseClick(int button, int state, int windowX, int windowY) {
+    const auto [x, y] = pictureAt(picturePlace(), windowX, windowY);
     if (state != GLUT_DOWN || isFocusClick(button))
         return;
     if (inventoryWheel(button)) {

@@ -1,4 +1,4 @@
-// The idle and reshape callbacks: the player's steps and the fixed window size.
+// The idle and reshape callbacks: the player's steps and the window's size.
 #include <GL/freeglut.h>
 
 #include "game/game.h"
@@ -8,6 +8,7 @@
 namespace {
 
 StepClock stepClock;
+PicturePlace place;
 constexpr int chunksBuiltPerTitleIdle = 16;
 
 bool sameView(const Player& a, const Player& b) {
@@ -49,8 +50,14 @@ void idleWork() {
 }
 
 void reshape(int width, int height) {
-    // Everything draws and hit-tests in fixed 800 x 600 window pixels.
-    if (width != windowWidth || height != windowHeight)
+    // Everything draws and hit-tests in a fixed 800 x 600 picture. A window
+    // manager has been told that size (describeWindowToManager); one that
+    // still imposes another (fullscreen, tiling) has the picture centred in
+    // the window, since asking it for the size back only starts a fight.
+    // Without a manager nothing else keeps the window at its size.
+    place = placePicture(width, height);
+    if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())
         glutReshapeWindow(windowWidth, windowHeight);
-    glViewport(0, 0, windowWidth, windowHeight);
 }
+
+const PicturePlace& picturePlace() { return place; }

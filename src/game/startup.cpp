@@ -17,6 +17,7 @@ void startUp(int& argc, char** argv) {
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
+    describeWindowToManager(); // first: before anything waits on the X server
     keepGLDriverLoaded();
     requestVerticalSync(); // where it is refused, idle's pacing caps the frames
     mouse.updateMouseState();

@@ -33,7 +33,8 @@ bool pointerPosition(Display* display, Window window, int& x, int& y) {
 
 bool pointerOverWindow(Display* display, Window window) {
     int x, y;
-    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < windowWidth && y < windowHeight;
+    const PicturePlace& place = picturePlace();
+    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < place.width && y < place.height;
 }
 
 // Keys that GLUT reports by a code of their own rather than by their
@@ -103,6 +104,42 @@ Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
 
 } // namespace
 
+void describeWindowToManager() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return;
+    XSizeHints size{};
+    size.flags = USSize | PMinSize | PMaxSize;
+    size.width = size.min_width = size.max_width = windowWidth;
+    size.height = size.min_height = size.max_height = windowHeight;
+    XSetWMNormalHints(display, window, &size);
+    char instance[] = "cubeshore", className[] = "Cubeshore";
+    XClassHint names{instance, className};
+    XSetClassHint(display, window, &names);
+    XFlush(display); // no round trip: the map request goes out with these, not ahead
+}
+
+bool managedByWindowManager() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return false;
+    const Atom wmState = XInternAtom(display, "WM_STATE", True);
+    if (wmState == None)
+        return false; // no client has ever named it: no manager runs
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format,
+                                            &count, &left, &data) == Success &&
+                         type != None;
+    if (data)
+        XFree(data);
+    return managed;
+}
+
 void keepRepeatsFromReleasingKeys() {
     if (Display* display = connection()) {
         Bool supported = False;
@@ -153,7 +190,8 @@ KeyboardFocus keyboardFocus() {
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }
 
 ScreenPart windowOnScreen() {
-    ScreenPart part{0, 0, windowWidth, windowHeight};
+    const PicturePlace& place = picturePlace();
+    ScreenPart part{0, 0, place.width, place.height};
     Display* display = connection();
     const Window window = gameWindow();
     if (!display || !window)
@@ -167,10 +205,10 @@ ScreenPart windowOnScreen() {
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     part.windowX = x;
     part.windowY = y;
-    part.left = std::clamp(-x, 0, windowWidth);
-    part.top = std::clamp(-y, 0, windowHeight);
-    part.right = std::clamp(screenWidth - x, part.left, windowWidth);
-    part.bottom = std::clamp(screenHeight - y, part.top, windowHeight);
+    part.left = std::clamp(-x, 0, place.width);
+    part.top = std::clamp(-y, 0, place.height);
+    part.right = std::clamp(screenWidth - x, part.left, place.width);
+    part.bottom = std::clamp(screenHeight - y, part.top, place.height);
     return part;
 }
 

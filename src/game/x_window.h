@@ -1,7 +1,18 @@
-// What freeglut does not tell the game about its X window: input waiting on the connection, the keyboard focus, the keys held, the window's part on the screen and the pointer's confinement to it.
+// What freeglut does not tell the game about its X window: what the window manager is told of it, input waiting on the connection, the keyboard focus, the keys held, the window's part on the screen and the pointer's confinement to it.
 #pragma once
 
 #include <vector>
+
+// Tells the window manager the window's one size (800 x 600 as its least and
+// its most, so that no maximise is offered) and its name for the desktop
+// (WM_CLASS "cubeshore", "Cubeshore", as the desktop entry says). Call it
+// right after glutCreateWindow, before anything waits on the server: the
+// window's map request is still in Xlib's buffer then, and these go out with
+// it, before the manager looks at the window.
+void describeWindowToManager();
+
+// Whether a window manager manages the window: it has put WM_STATE on it.
+bool managedByWindowManager();
 
 // Has the X server send a held key's repeats as presses only, with no
 // release between them. Needs the game window to exist.

@@ -69,6 +69,18 @@ void expectIcons(const fs::path& share) {
     }
 }
 
+// The copyright file in Debian's machine-readable format, and the changelog
+// compressed as Debian keeps it, naming this version first.
+void expectDocuments(const fs::path& doc) {
+    const std::string copyright = readFile((doc / "copyright").string());
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: *\n"), std::string::npos) << copyright;
+    const std::optional<std::string> changelog = programOutput({"gzip", "-dc", (doc / "changelog.gz").string()});
+    ASSERT_TRUE(changelog.has_value()) << "no changelog.gz in " << doc;
+    EXPECT_EQ(changelog->rfind("cubeshore (" CUBESHORE_VERSION ") ", 0), 0u) << *changelog;
+}
+
 TEST_F(AnywhereJourney, FindsItsPicturesBesideItsExecutable) {
     const fs::path copy = fs::path(elsewhere.path()) / "cubeshore";
     fs::copy_file(CUBESHORE_GAME_BINARY, copy);
@@ -89,13 +101,16 @@ TEST_F(AnywhereJourney, AnInstalledCopyStartsFromAnEmptyFolder) {
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
     EXPECT_NE(entry.find("\nExec=\"" + (bin / "cubeshore").string() + "\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=cubeshore\n"), std::string::npos) << entry;
+    // The desktop matches the window to the entry by its WM_CLASS.
+    EXPECT_NE(entry.find("\nStartupWMClass=Cubeshore\n"), std::string::npos) << entry;
     expectIcons(data);
+    expectDocuments(data / "doc/cubeshore");
 
     playWithPicturesFrom((bin / "cubeshore").string(), data / "cubeshore");
 }
 
-// `cpack -G DEB` as the README says, the package looked into with dpkg-deb,
-// and the game unpacked from it played.
+// `cpack -G DEB` as the README says, the package looked into with dpkg-deb
+// and checked by lintian, and the game unpacked from it played.
 TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibraries) {
     const fs::path made = fs::path(elsewhere.path()) / "made";
     ASSERT_EQ(runProgram({CUBESHORE_CPACK, "--config", std::string(CUBESHORE_BUILD_DIR) + "/CPackConfig.cmake", "-G",
@@ -112,9 +127,12 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
 
     const std::optional<std::string> contents = programOutput({"dpkg-deb", "-c", deb});
     ASSERT_TRUE(contents.has_value());
-    std::vector<std::string> wanted{"usr/bin/cubeshore", "usr/share/applications/cubeshore.desktop"};
+    // A package of the games section has its programs in /usr/games.
+    std::vector<std::string> wanted{"usr/games/cubeshore", "usr/share/applications/cubeshore.desktop",
+                                    "usr/share/doc/cubeshore/copyright", "usr/share/doc/cubeshore/changelog.gz",
+                                    "usr/share/man/man6/cubeshore.6.gz"};
     if (CUBESHORE_MAP_TOOL_BUILT)
-        wanted.push_back("usr/bin/cubeshore-map");
+        wanted.insert(wanted.end(), {"usr/games/cubeshore-map", "usr/share/man/man6/cubeshore-map.6.gz"});
     for (int size : iconSizes)
         wanted.push_back("usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                          "/apps/cubeshore.png");
@@ -127,6 +145,8 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
     EXPECT_GT(shippedPictures, 300u);
     for (const std::string& file : wanted)
         EXPECT_NE(contents->find(" ./" + file + "\n"), std::string::npos) << file << " is not in the package";
+    EXPECT_EQ(contents->find(" ./usr/bin/"), std::string::npos) << *contents;
+    EXPECT_EQ(programOutput({"dpkg-deb", "-f", deb, "Version"}), CUBESHORE_VERSION "\n");
 
     // Found by dpkg-shlibdeps from the programs themselves: freeglut, GL, GLU and libpng.
     const std::optional<std::string> depends = programOutput({"dpkg-deb", "-f", deb, "Depends"});
@@ -135,10 +155,24 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
         EXPECT_TRUE(std::regex_search(*depends, std::regex(std::string("(^|[ ,|])") + library + "( |,|$|\n)")))
             << library << " is not among " << *depends;
 
+    // Debian's own checks: no error (a copyright file, a changelog, stripped
+    // programs where a games package keeps them) and no warning (a manual
+    // page for each program). Its exit status is not 0 when it finds an error.
+    const TempDir lintianOut;
+    const int lintian = runProgram({"/bin/sh", "-c", "lintian --no-tag-display-limit \"$1\" >\"$2\" 2>&1", "sh", deb,
+                                    lintianOut.file("out")},
+                                   "");
+    const std::string findings = readFile(lintianOut.file("out"));
+    EXPECT_EQ(lintian, 0) << findings;
+    EXPECT_FALSE(std::regex_search(findings, std::regex("(^|\n)[EW]: "))) << findings;
+
     const fs::path unpacked = fs::path(elsewhere.path()) / "unpacked";
     ASSERT_EQ(runProgram({"dpkg-deb", "-x", deb, unpacked.string()}, ""), 0);
     expectIcons(unpacked / "usr/share");
-    playWithPicturesFrom((unpacked / "usr/bin/cubeshore").string(), unpacked / "usr/share/cubeshore");
+    expectDocuments(unpacked / "usr/share/doc/cubeshore");
+    const std::string entry = readFile((unpacked / "usr/share/applications/cubeshore.desktop").string());
+    EXPECT_NE(entry.find("\nExec=\"/usr/games/cubeshore\"\n"), std::string::npos) << entry;
+    playWithPicturesFrom((unpacked / "usr/games/cubeshore").string(), unpacked / "usr/share/cubeshore");
 }
 
 } // namespace

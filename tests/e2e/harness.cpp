@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <sstream>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -271,6 +273,57 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
+WindowManager::WindowManager(const VirtualDisplay& display) {
+    if (!display.ok())
+        return;
+    std::vector<std::string> args = {"openbox", "--sm-disable"};
+    std::vector<std::string> env = environmentWith(display.name());
+    env.push_back("HOME=" + home.path());
+    env.push_back("XDG_CONFIG_HOME=" + home.path());
+    std::vector<char*> argp = pointers(args), envp = pointers(env);
+    pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        redirectToNull(0);
+        redirectToNull(1);
+        redirectToNull(2);
+        ::execvpe(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return;
+    // A manager that runs names its own window on the root window.
+    Display* x = display.x();
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto deadline = deadlineIn(30);
+    while (!running && Clock::now() < deadline) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                     &left, &data) == Success &&
+                  count == 1;
+        if (data)
+            XFree(data);
+        int raw = 0;
+        if (!running && ::waitpid(pid, &raw, WNOHANG) == pid) {
+            pid = -1; // it ended: openbox missing, or another manager runs
+            return;
+        }
+        if (!running)
+            pause(0.02);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+    }
+}
+
 GameProcess::GameProcess(const std::string& binary, const std::string& workDir, const std::string& display) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -386,22 +439,35 @@ std::optional<std::string> GameProcess::waitForOneOf(const std::vector<std::stri
 std::optional<int> GameProcess::waitForExit(double seconds) {
     if (status || pid <= 0)
         return status;
+    // A pidfd turns readable the moment the process ends; without one
+    // (an old kernel), the process is looked at every few milliseconds.
+    const int ended = int(::syscall(SYS_pidfd_open, pid, 0));
     const auto deadline = deadlineIn(seconds);
     for (;;) {
         int raw = 0;
         const pid_t done = ::waitpid(pid, &raw, WNOHANG);
-        if (done == pid) {
-            status = exitStatus(raw);
-            return status;
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            status = done == pid ? exitStatus(raw) : -1;
+            break;
         }
-        if (done < 0 && errno != EINTR) {
-            status = -1;
-            return status;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        if (ended >= 0) {
+            pollfd p{ended, POLLIN, 0};
+            ::poll(&p, 1, int(std::min<long long>(left, 1000)));
+        } else {
+            pause(0.005);
         }
-        if (Clock::now() >= deadline)
-            return std::nullopt;
-        pause(0.02);
     }
+    if (ended >= 0)
+        ::close(ended);
+    return status;
+}
+
+void GameProcess::sendSignal(int number) {
+    if (running())
+        ::kill(pid, number);
 }
 
 bool GameProcess::running() { return pid > 0 && !waitForExit(0); }
@@ -547,8 +613,44 @@ void GameTest::TearDown() {
         }
     }
     game.reset();
+    manager.reset();
     display.reset();
 }
+
+void GameTest::startWindowManager() {
+    manager = std::make_unique<WindowManager>(*display);
+    ASSERT_TRUE(manager->ok()) << "openbox did not start";
+}
+
+namespace {
+
+// The viewable window named Cubeshore at or below `w`: a window manager's
+// frame holds it.
+Window findGameWindowBelow(Display* x, Window w) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(x, w, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore" &&
+            XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        if (name)
+            XFree(name);
+        if (!found)
+            found = findGameWindowBelow(x, children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+XWindow findGameWindow(XDisplay* x) { return findGameWindowBelow(x, DefaultRootWindow(x)); }
 
 void GameTest::launch(const std::string& binary) {
     ASSERT_TRUE(display && display->ok());
@@ -559,21 +661,7 @@ void GameTest::launch(const std::string& binary) {
     window = 0;
     const auto deadline = deadlineIn(60);
     while (!window && Clock::now() < deadline && game->running()) {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !window; ++i) {
-                char* name = nullptr;
-                XWindowAttributes attributes;
-                if (XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore" &&
-                    XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable)
-                    window = children[i];
-                if (name)
-                    XFree(name);
-            }
-            if (children)
-                XFree(children);
-        }
+        window = findGameWindow(x);
         if (!window)
             pause(0.05);
     }
@@ -581,33 +669,83 @@ void GameTest::launch(const std::string& binary) {
 
     // With no window manager the window opens at (-1, -1), one row and column
     // off the screen, where XGetImage cannot read; move it fully onto it.
-    xdotool({"windowmove", std::to_string(window), "0", "0"});
+    if (!manager)
+        xdotool({"windowmove", std::to_string(window), "0", "0"});
     waitForPicture("title", titleShownIn);
 }
 
-std::optional<int> GameTest::closeWindow(double seconds) {
-    Display* x = display->x();
+void askToClose(XDisplay* x, XWindow w) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = window;
+    event.xclient.window = w;
     event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
+    XSendEvent(x, w, False, NoEventMask, &event);
     XFlush(x);
+}
+
+std::optional<std::pair<int, int>> onTitleBar(XDisplay* x, XWindow w, int fromRight) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> frame; // left, right, top, bottom
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success &&
+        data) {
+        frame.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    XWindowAttributes attributes;
+    if (frame.size() != 4 || frame[2] <= 0 || !XGetWindowAttributes(x, w, &attributes))
+        return std::nullopt;
+    Window child;
+    int atX = 0, atY = 0;
+    XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &atX, &atY, &child);
+    return std::pair{atX + attributes.width + int(frame[1]) - fromRight, atY - int(frame[2]) / 2};
+}
+
+std::optional<int> GameTest::closeWindow(double seconds) {
+    askToClose(display->x(), window);
     return game->waitForExit(seconds);
+}
+
+std::pair<int, int> GameTest::windowSize() {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display->x(), window, &attributes))
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+std::pair<int, int> GameTest::pictureOrigin() {
+    const auto [width, height] = windowSize();
+    if (width == 0)
+        return {0, 0};
+    return {(width - windowWidth) / 2, (height - windowHeight) / 2};
 }
 
 Picture GameTest::shot(const std::string& label) { return shotOf({0, 0, windowWidth, windowHeight}, label); }
 
 Picture GameTest::shotOf(const Rect& area, const std::string& label) {
-    Display* x = display->x();
+    const auto [left, top] = pictureOrigin();
+    return grab(label, {left + area.x, top + area.y, area.width, area.height});
+}
+
+Picture GameTest::windowShot(const std::string& label) {
+    const auto [width, height] = windowSize();
+    return grab(label, {0, 0, width, height});
+}
+
+Picture windowPixels(XDisplay* x, XWindow w, const Rect& area) {
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
-    XImage* image =
-        XGetImage(x, window, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
+    XImage* image = area.width > 0 && area.height > 0
+                        ? XGetImage(x, w, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
+                                    ZPixmap)
+                        : nullptr;
     XSync(x, False);
     if (image && xErrors == errorsBefore) {
         picture = Picture(image->width, image->height);
@@ -623,6 +761,11 @@ Picture GameTest::shotOf(const Rect& area, const std::string& label) {
     }
     if (image)
         XDestroyImage(image);
+    return picture;
+}
+
+Picture GameTest::grab(const std::string& label, const Rect& area) {
+    Picture picture = windowPixels(display->x(), window, area);
     recent[label] = picture;
     return picture;
 }
@@ -671,7 +814,8 @@ void GameTest::xdotool(const std::vector<std::string>& args) {
 }
 
 void GameTest::moveTo(int x, int y) {
-    xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y)});
+    const auto [left, top] = pictureOrigin();
+    xdotool({"mousemove", "--window", std::to_string(window), std::to_string(left + x), std::to_string(top + y)});
 }
 
 void GameTest::clickAt(int x, int y, int button) {
@@ -706,7 +850,8 @@ std::pair<int, int> GameTest::pointer() {
     int rootX, rootY, winX = -1, winY = -1;
     unsigned mask;
     XQueryPointer(display->x(), window, &root, &child, &rootX, &rootY, &winX, &winY, &mask);
-    return {winX, winY};
+    const auto [left, top] = pictureOrigin();
+    return {winX - left, winY - top};
 }
 
 bool GameTest::waitForPointerAt(int x, int y, double seconds) {

@@ -106,6 +106,25 @@ private:
     XDisplay* connection = nullptr;
 };
 
+// A light window manager (openbox, from Debian) on a display, with its
+// default settings: no configuration of the user's is read. Gone with the
+// object.
+class WindowManager {
+public:
+    explicit WindowManager(const VirtualDisplay& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // It runs and has said so on the root window (_NET_SUPPORTING_WM_CHECK).
+    bool ok() const { return running; }
+
+private:
+    pid_t pid = -1;
+    bool running = false;
+    TempDir home; // its configuration folder: empty
+};
+
 // The game binary running in a folder, its console collected line by line.
 class GameProcess {
 public:
@@ -115,6 +134,7 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool started() const { return pid > 0; }
+    pid_t id() const { return pid; }
     // The console lines so far (standard output and error together).
     std::vector<std::string> lines() const;
     std::size_t lineCount() const;
@@ -126,8 +146,10 @@ public:
                                             std::size_t from) const;
     // The exit status, or nothing when the process is still running after
     // `seconds`. A process ended by a signal reports 128 + the signal.
+    // Returns as soon as the process has ended.
     std::optional<int> waitForExit(double seconds);
     bool running();
+    void sendSignal(int number);
 
 private:
     void readConsole(int fd);
@@ -140,6 +162,20 @@ private:
     std::vector<std::string> collected;
     bool consoleClosed = false;
 };
+
+// The game's viewable window, named Cubeshore, on the display (inside a
+// window manager's frame or not); 0 when there is none.
+XWindow findGameWindow(XDisplay* x);
+// The window's pixels in `area`; empty when they cannot be read.
+Picture windowPixels(XDisplay* x, XWindow w, const Rect& area);
+// Asks the window to close as a window manager does for its close button
+// (a WM_DELETE_WINDOW message).
+void askToClose(XDisplay* x, XWindow w);
+// A point on the title bar of the manager's frame around `w`, on the
+// screen, `fromRight` pixels from the frame's right edge (openbox puts its
+// buttons at the right end, the close button last: 11 is on it). Nothing
+// when the window has no frame.
+std::optional<std::pair<int, int>> onTitleBar(XDisplay* x, XWindow w, int fromRight);
 
 // ---------------------------------------------------------------- the map file
 
@@ -191,17 +227,30 @@ public:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts a window manager on the test's display, before launch.
+    void startWindowManager();
     // Starts the game (this build's, or another copy of it), finds its
-    // window and waits for the title screen.
+    // window and waits for the title screen. Without a window manager the
+    // window is moved to the screen's corner; with one, it is where the
+    // manager put it.
     void launch(const std::string& binary = CUBESHORE_GAME_BINARY);
     // Closes the window as a window manager would (WM_DELETE_WINDOW) and
     // returns the exit status, or nothing if the game did not end.
     std::optional<int> closeWindow(double seconds = 60);
 
-    // Screenshots. `label` names the picture in the failure dumps.
+    // The places below (clicks, the pointer, pictures) are the game's
+    // picture's pixels, origin at its top-left corner: the window's own while
+    // it has its size, 800 x 600. Where a window manager imposed another, the
+    // picture lies centred in the window, and this is its corner there.
+    std::pair<int, int> pictureOrigin();
+    std::pair<int, int> windowSize();
+
+    // Screenshots of the picture. `label` names it in the failure dumps.
     Picture shot(const std::string& label = "last");
-    // Of an area of the window only: a shot that takes next to no time.
+    // Of an area of the picture only: a shot that takes next to no time.
     Picture shotOf(const Rect& area, const std::string& label);
+    // The whole window, whatever its size.
+    Picture windowShot(const std::string& label);
     Picture waitForPicture(const std::string& label, const std::function<bool(const Picture&)>& test,
                            double seconds = 60);
     // Waits until the area differs from `before`.
@@ -211,7 +260,7 @@ public:
 
     // Input through xdotool.
     void xdotool(const std::vector<std::string>& args);
-    void moveTo(int x, int y);            // window pixels, top-left origin
+    void moveTo(int x, int y);            // picture pixels, top-left origin
     void clickAt(int x, int y, int button = 1);
     void clickGL(int x, int y) { clickAt(x, windowHeight - y); } // bottom-left origin
     void clickInPlace(int button);        // where the pointer is (the crosshair while playing)
@@ -228,9 +277,9 @@ public:
     // is lost or merged. Returns false when the pointer did not come back
     // (it is not captured).
     bool lookStep(int dx, int dy, double seconds = 30);
-    // Where the pointer is, in window pixels.
+    // Where the pointer is, in picture pixels.
     std::pair<int, int> pointer();
-    // Waits until the pointer is at (x, y) in window pixels.
+    // Waits until the pointer is at (x, y) in picture pixels.
     bool waitForPointerAt(int x, int y, double seconds = 30);
     // Pointer motion by (dx, dy) pixels per move, sent by one xdotool run
     // with `gap` seconds between moves, without waiting for the game.
@@ -262,7 +311,7 @@ public:
     // take it. A hold then proves in a fraction of a second what the
     // server's defaults (660 ms, then 25 a second) take seconds to prove.
     bool setKeyRepeat(int delayMs, int intervalMs);
-    // Whether the pointer stays at (x, y) in window pixels for `seconds`.
+    // Whether the pointer stays at (x, y) in picture pixels for `seconds`.
     bool pointerStaysAt(int x, int y, double seconds = 1.0);
     // Turns the server's key repeat on or off for one key (an xdotool key
     // name), for the rest of the test.
@@ -307,11 +356,15 @@ public:
     static void keepForReadme(const Picture& picture, const std::string& name);
 
     std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<WindowManager> manager;
     TempDir folder;
     std::unique_ptr<GameProcess> game;
     XWindow window = 0;
 
 private:
+    // The window's pixels in `area`, kept under `label`.
+    Picture grab(const std::string& label, const Rect& area);
+
     std::map<std::string, Picture> recent; // dumped on failure
     // A wait ran out: the journey is off its path, so later waits give up at
     // once instead of running out one after the other.

@@ -232,6 +232,25 @@ TEST_F(Dispatch, NothingIsPlacedBehindTheEyeFromInsideWater) {
     EXPECT_EQ(world->getBlock(64, 2, 64), 0);
 }
 
+// Where a window manager imposes another size, the picture is centred in the
+// window and a click acts on what is drawn under it: at the place a button
+// has in an 800 x 600 window, a click does nothing.
+TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
+    reshape(1024, 768); // the window itself stays as it is: only the clicks are read
+    const int left = 112, top = 84;
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 600 - 350); // where "Start" is drawn in an 800 x 600 window
+    expectState(Title); // the black backdrop here
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, left + 400, top + 600 - 350); // "Start" as drawn
+    expectState(Playing);
+    key(esc);
+    expectState(Menu);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 600 - 350); // "Return to Title" at its 800 x 600 place
+    expectState(Menu);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, left + 400, top + 600 - 350);
+    expectState(Title);
+    reshape(800, 600);
+}
+
 double clockNow = 0;
 double testClock() { return clockNow; }
 

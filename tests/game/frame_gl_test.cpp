@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block/atlas.h"
@@ -90,6 +91,57 @@ TEST_F(Frame, PauseMenuDrawsOverTheWorld) {
     const auto button = framePixel(310, 390); // "Return to Title": a red tint
     EXPECT_GT(button[0], button[2]);
     menuUI.visible = false;
+}
+
+// The back buffer's pixels from (x, y), GL's bottom-left origin.
+std::vector<unsigned char> readPixels(int x, int y, int width, int height) {
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Resizes the test's window (no window manager: at once), waits for it and
+// tells the game, as GLUT would. The driver sees the new size in the frame
+// after: one is drawn and thrown away.
+void resizeWindow(int width, int height) {
+    glutReshapeWindow(width, height);
+    for (int i = 0; i < 400 && (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height); ++i)
+        glutMainLoopEvent();
+    ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width);
+    ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), height);
+    reshape(width, height);
+    display();
+}
+
+// Where a window manager imposes another size, the picture is the same,
+// centred in the window, and the rest is black.
+TEST_F(Frame, InALargerWindowTheSamePictureIsCentredOnBlack) {
+    for (bool title : {true, false}) {
+        SCOPED_TRACE(title ? "title" : "playing");
+        titleUI.visible = title;
+        display();
+        const std::vector<unsigned char> own = readPixels(0, 0, 800, 600);
+
+        ASSERT_NO_FATAL_FAILURE(resizeWindow(1024, 768));
+        display();
+        const std::vector<unsigned char> centred = readPixels(112, 84, 800, 600);
+        int differing = 0, firstAt = -1;
+        for (std::size_t i = 0; i < own.size(); i += 3)
+            if (own[i] != centred[i] || own[i + 1] != centred[i + 1] || own[i + 2] != centred[i + 2]) {
+                if (differing++ == 0)
+                    firstAt = int(i / 3);
+            }
+        EXPECT_EQ(differing, 0) << "pixels differ from the picture at 800 x 600, the first at (" << firstAt % 800
+                                << ", " << firstAt / 800 << ")";
+        for (const auto& [x, y] : {std::pair{0, 0}, {111, 400}, {912, 400}, {500, 83}, {500, 684}, {1023, 767}})
+            expectColour(framePixel(x, y), {0, 0, 0});
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        ASSERT_NO_FATAL_FAILURE(resizeWindow(800, 600));
+    }
 }
 
 std::vector<unsigned char> drawWorld(bool everyList) {

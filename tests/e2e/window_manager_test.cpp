@@ -1,0 +1,292 @@
+// The game under a real window manager (openbox), as most players have one:
+// the window's name and fixed size as the manager sees them, maximise and
+// fullscreen, a size the manager imposes anyway, minimise and restore, focus
+// taken by another window, moving the window, and the close button.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/harness.h"
+
+#include <X11/Xatom.h> // after gtest: Xlib's macros clash with gtest's names
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ManagedWindow : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    }
+
+    void wmctrl(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"wmctrl", "-i"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_EQ(runProgram(argv, display->name()), 0) << "wmctrl " << args.front() << " failed";
+    }
+    // Adds or removes states of the window (wmctrl -b), e.g. "add,fullscreen".
+    void changeState(const std::string& change) { wmctrl({"-r", std::to_string(window), "-b", change}); }
+
+    std::vector<std::string> atomList(const char* property) {
+        Display* x = display->x();
+        std::vector<std::string> names;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, window, XInternAtom(x, property, False), 0, 1024, False, XA_ATOM, &type, &format,
+                               &count, &left, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(x, reinterpret_cast<Atom*>(data)[i]);
+                names.emplace_back(name ? name : "");
+                if (name)
+                    XFree(name);
+            }
+            XFree(data);
+        }
+        return names;
+    }
+    bool hasState(const std::string& state) {
+        for (const std::string& name : atomList("_NET_WM_STATE"))
+            if (name == "_NET_WM_STATE_" + state)
+                return true;
+        return false;
+    }
+
+    // Waits until `done` holds, for at most a minute.
+    bool waitUntil(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (Clock::now() > deadline || !game->running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Every request to the manager before this one has been handled once it
+    // shows: the manager takes them in order. Keeps the window above others
+    // or not, which changes nothing that the test looks at.
+    void waitForTheManager() {
+        above = !above;
+        changeState(above ? "add,above" : "remove,above");
+        ASSERT_TRUE(waitUntil([&] { return hasState("ABOVE") == above; })) << "the manager did not answer";
+    }
+
+    std::pair<int, int> onScreen() {
+        Display* x = display->x();
+        Window child;
+        int atX = 0, atY = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &atX, &atY, &child);
+        return {atX, atY};
+    }
+    bool viewable() {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display->x(), window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    std::pair<int, int> onTitleBar(int fromRight) {
+        const std::optional<std::pair<int, int>> at = e2e::onTitleBar(display->x(), window, fromRight);
+        EXPECT_TRUE(at.has_value()) << "the window has no frame";
+        return at.value_or(std::pair{0, 0});
+    }
+
+    bool above = false;
+
+    void clickOnScreen(std::pair<int, int> at, int clicks = 1) {
+        xdotool({"mousemove", std::to_string(at.first), std::to_string(at.second)});
+        xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
+    }
+
+    Picture playing() {
+        pressStart();
+        waitUntilLanded();
+        primeLook();
+        return shot("playing");
+    }
+    // Mouse look turns the view: the picture changes with a step of the pointer.
+    void expectMouseLook(const std::string& when) {
+        ASSERT_NO_FATAL_FAILURE(primeLook()) << when;
+        const Picture before = waitForStill("before looking " + when);
+        ASSERT_TRUE(lookStep(60, 0)) << "mouse look " << when << ": the pointer is not captured";
+        waitForChange("looked " + when, before, before.whole());
+    }
+};
+
+bool isBlack(const Rgb& c) { return c.r < 1 && c.g < 1 && c.b < 1; }
+
+TEST_F(ManagedWindow, NamedForTheDesktopAndHeldAtItsSizeWhenMaximisedOrFullscreen) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    Display* x = display->x();
+    XClassHint names{};
+    ASSERT_TRUE(XGetClassHint(x, window, &names)) << "the window has no WM_CLASS";
+    EXPECT_STREQ(names.res_name, "cubeshore");
+    EXPECT_STREQ(names.res_class, "Cubeshore"); // the desktop entry's StartupWMClass
+    XFree(names.res_name);
+    XFree(names.res_class);
+    // Told the window has one size, the manager offers no maximise.
+    const std::vector<std::string> actions = atomList("_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(actions.empty());
+    for (const std::string& action : actions)
+        EXPECT_EQ(action.find("MAXIMIZE"), std::string::npos) << action << " is offered";
+
+    const Picture title = shot("title");
+    const std::pair<int, int> place = onScreen();
+    // Maximise asked for, and a double-click on the title bar: nothing changes.
+    changeState("add,maximized_vert,maximized_horz");
+    ASSERT_NO_FATAL_FAILURE(waitForTheManager());
+    clickOnScreen(onTitleBar(400), 2);
+    ASSERT_NO_FATAL_FAILURE(waitForTheManager());
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+    EXPECT_EQ(onScreen(), place);
+    EXPECT_TRUE(staysLike(title, title.whole())) << "the title screen changed when maximised";
+
+    // Fullscreen: the manager keeps the size it was told; the screens' buttons
+    // work where they are drawn; leaving it, the window is as before.
+    changeState("add,fullscreen");
+    ASSERT_TRUE(waitUntil([&] { return hasState("FULLSCREEN"); }));
+    ASSERT_NO_FATAL_FAILURE(waitForTheManager());
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+    waitForPicture("fullscreen title", [&](const Picture& p) { return p.sameAs(title, p.whole()); });
+    const Picture play = playing();
+    openMenu();
+    clickGL(400, 350); // "Return to Title"
+    waitForPicture("back on the title", titleShownIn);
+    changeState("remove,fullscreen");
+    ASSERT_TRUE(waitUntil([&] { return !hasState("FULLSCREEN"); }));
+    ASSERT_TRUE(waitUntil([&] { return onScreen() == place; })) << "the window is not back where it was";
+    EXPECT_EQ(windowSize(), std::make_pair(800, 600));
+    waitForPicture("title after fullscreen", [&](const Picture& p) { return p.sameAs(title, p.whole()); });
+    pressStart();
+    waitForPicture("playing on", [&](const Picture& p) { return p.sameAs(play, p.whole()); });
+}
+
+// A manager that pays no heed to the size (here: the window's size hints taken
+// away, then fullscreen) makes the window larger. The picture is drawn centred
+// on black, the buttons answer where they are drawn, and mouse look works;
+// back at 800 x 600 the picture is as it was.
+TEST_F(ManagedWindow, ASizeImposedAnywayCentresThePictureAndTheButtonsAnswerWhereDrawn) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const Picture title = shot("title");
+    const std::pair<int, int> place = onScreen();
+    Display* x = display->x();
+    XDeleteProperty(x, window, XA_WM_NORMAL_HINTS);
+    XSync(x, False);
+    changeState("add,fullscreen");
+    ASSERT_TRUE(waitUntil([&] { return windowSize() == std::make_pair(1024, 768); }))
+        << "the manager did not make the window fullscreen";
+
+    waitForPicture("centred title", [&](const Picture& p) { return p.sameAs(title, p.whole()); });
+    const Picture whole = windowShot("whole window");
+    ASSERT_EQ(whole.width(), 1024);
+    // Around the picture, 112 columns left and right and 84 rows above and below.
+    for (const Rect& margin : {Rect{0, 0, 1024, 84}, Rect{0, 684, 1024, 84}, Rect{0, 84, 112, 600}, Rect{912, 84, 112, 600}})
+        EXPECT_EQ(whole.count(margin, isBlack), margin.width * margin.height)
+            << "not black around the picture at " << margin.x << "," << margin.y;
+
+    // Where "End" would be in an 800 x 600 window lies the black backdrop here.
+    clickAt(400 - 112, 450 - 84);
+    EXPECT_TRUE(staysLike(title, title.whole())) << "a click beside the buttons did something";
+    playing(); // "Start" pressed where it is drawn
+    ASSERT_NO_FATAL_FAILURE(expectMouseLook("in the larger window"));
+    openMenu();
+    clickGL(400, 350); // "Return to Title", where it is drawn
+    waitForPicture("back on the title", titleShownIn);
+
+    changeState("remove,fullscreen");
+    ASSERT_TRUE(waitUntil([&] { return windowSize() == std::make_pair(800, 600); }));
+    ASSERT_TRUE(waitUntil([&] { return onScreen() == place; })) << "the window is not back where it was";
+    waitForPicture("title at 800 x 600", [&](const Picture& p) { return p.sameAs(title, p.whole()); });
+    EXPECT_EQ(windowShot("whole window again").difference(title), 0);
+    pressStart();
+    waitForChange("playing again", title, title.whole());
+    ASSERT_NO_FATAL_FAILURE(expectMouseLook("back at 800 x 600"));
+}
+
+TEST_F(ManagedWindow, MinimisedAndRestoredItComesBackPausedAndMouseLookWorksAfterEsc) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const Picture play = playing();
+    xdotool({"windowminimize", std::to_string(window)});
+    ASSERT_TRUE(waitUntil([&] { return !viewable(); })) << "the window was not minimised";
+    wmctrl({"-a", std::to_string(window)});
+    ASSERT_TRUE(waitUntil([&] { return viewable(); })) << "the window was not restored";
+    waitForPicture("paused after restore", [&](const Picture& p) { return menuShownIn(p, play); });
+    tapKey("Escape");
+    waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, play); });
+    ASSERT_NO_FATAL_FAILURE(expectMouseLook("after restore"));
+}
+
+// Another window takes the keyboard: the game pauses. A click into that window
+// and one back into the game, on "Save this World": the game has the keyboard
+// again, and that click does nothing else.
+TEST_F(ManagedWindow, AfterAClickIntoAnotherWindowTheClickBackIsNoButtonPress) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const Picture play = playing();
+    const XWindow other = openOtherWindow(); // the manager gives a new window the focus
+    const Picture paused = waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, play); });
+    Display* x = display->x();
+    Window child;
+    int otherX = 0, otherY = 0;
+    XTranslateCoordinates(x, other, DefaultRootWindow(x), 20, 20, &otherX, &otherY, &child);
+    clickOnScreen({otherX, otherY});
+
+    const std::size_t mark = game->lineCount();
+    clickGL(400, 200); // back into the game, on "Save this World"
+    ASSERT_TRUE(waitUntil([&] {
+        Window focus;
+        int revert;
+        XGetInputFocus(x, &focus, &revert);
+        return focus == window;
+    })) << "the click did not give the game the keyboard";
+    EXPECT_TRUE(staysLike(paused, paused.whole(), 1.0)) << "the pause menu changed";
+    EXPECT_FALSE(game->waitForOneOf({"World saved successfully!", "Failed to save the world."}, 1.0, mark))
+        << "the click that brought the keyboard back saved the world";
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+    tapKey("Escape");
+    waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, play); });
+    ASSERT_NO_FATAL_FAILURE(expectMouseLook("after the keyboard came back"));
+}
+
+TEST_F(ManagedWindow, MovedWhilePlayingItLooksAndItsButtonsAnswerAsBefore) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    playing();
+    const std::pair<int, int> before = onScreen();
+    wmctrl({"-r", std::to_string(window), "-e", "0,40,30,-1,-1"});
+    ASSERT_TRUE(waitUntil([&] { return onScreen() != before; })) << "the window did not move";
+    ASSERT_NO_FATAL_FAILURE(expectMouseLook("in the moved window"));
+    openMenu();
+    clickGL(400, 350); // "Return to Title"
+    waitForPicture("back on the title", titleShownIn);
+}
+
+// The close button of the manager's frame, from the pause menu (in play the
+// pointer stays in the window): the game ends, saving nothing, and the
+// unsaved change is in the recovery copy.
+TEST_F(ManagedWindow, TheCloseButtonEndsTheGameAndKeepsTheUnsavedChange) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    playing();
+    lookStraightDown();
+    clickAndSeeChange(1);
+    openMenu();
+    const std::pair<int, int> closeButton = onTitleBar(11);
+    xdotool({"mousemove", std::to_string(closeButton.first), std::to_string(closeButton.second)});
+    xdotool({"click", "1"});
+    const std::optional<int> status = game->waitForExit(60);
+    ASSERT_TRUE(status.has_value()) << "the close button did not end the game";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.unsaved.bmp"});
+    EXPECT_EQ(changesFromFlatWorld(decodeMap(mapOfCopy(readFile(folder.file("map.unsaved.bmp"))))).size(), 1u);
+}
+
+} // namespace
+} // namespace e2e

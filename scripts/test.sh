@@ -5,9 +5,10 @@
 # set. Exits non-zero on any failure, after running everything.
 #
 # Most tests spend their time waiting on a game or on the display, so the
-# stages overlap: the sanitizer build compiles (at a lower priority) while the
-# normal build's tests run, and the fuzzers build and run beside the
-# sanitizer build's tests. Each stage's output is printed whole, in order.
+# stages overlap: the sanitizer build and the fuzz targets compile (at a
+# lower priority) while the normal build's tests run, and the fuzzers run
+# beside the sanitizer build's tests. Each stage's output is printed whole,
+# in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -96,17 +97,26 @@ configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON -DCUBESHOR
 # two file readers, half a minute each (tests/fuzz/CMakeLists.txt).
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \
     -DCUBESHORE_TESTS=OFF -DCUBESHORE_TOOLS=OFF -DCUBESHORE_FUZZ_SECONDS="${CUBESHORE_FUZZ_SECONDS:-60}"
-fuzz() {
-    cmake --build build/fuzz --target fuzz_texture_reader fuzz_map_loader fuzz_play &&
-        ctest --test-dir build/fuzz --output-on-failure -j2
+# The sanitizer build and the fuzz targets compile side by side, beside the
+# normal tests: at a low priority beside the sanitizer tests the fuzz build
+# would get little of the processors and hold up the end.
+later_builds() {
+    local status=0
+    cmake --build build/fuzz --target fuzz_texture_reader fuzz_map_loader fuzz_play >build/fuzz-build.log 2>&1 &
+    local fuzz_build=$!
+    cmake --build build/asan || status=$?
+    wait "$fuzz_build" || { status=$?; echo "the fuzz build failed:"; }
+    cat build/fuzz-build.log
+    return $status
 }
+fuzz() { ctest --test-dir build/fuzz --output-on-failure -j2; }
 run_tests() { ctest --test-dir "$1" --output-on-failure -j "$parallel"; }
 
 timed "normal build" cmake --build build/test || report
-in_background build/asan-build.log cmake --build build/asan
+in_background build/builds.log later_builds
 timed "normal tests" run_tests build/test || true
-finish "sanitizer build" build/asan-build.log || report
+finish "sanitizer build and fuzz build" build/builds.log || report
 in_background build/fuzz.log fuzz
 timed "sanitizer tests" run_tests build/asan || true
-finish "fuzz build and fuzzers" build/fuzz.log || true
+finish "fuzzers" build/fuzz.log || true
 report

@@ -38,6 +38,12 @@ bool isFocusClick(int button) {
         return false; // the wheel brings no window forward
     if (focusClick.away) {
         focusClick.pressedWhileAway = true;
+        // The keyboard may be back already, idle not having looked yet: this
+        // press brought it, and the return is taken now, so that the next
+        // time away begins afresh even if it begins before idle looks.
+        const KeyboardFocus focus = keyboardFocus();
+        if (focus != KeyboardFocus::elsewhere)
+            followKeyboard(focus);
         return true;
     }
     if (!focusClick.expected)

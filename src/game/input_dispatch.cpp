@@ -38,6 +38,12 @@ bool isFocusClick(int button) {
         return false; // the wheel brings no window forward
     if (focusClick.away) {
         focusClick.pressedWhileAway = true;
+        // The keyboard may be back already, idle not having looked yet: this
+        // press brought it, and the return is taken now, so that the next
+        // time away begins afresh even if it begins before idle looks.
+        const KeyboardFocus focus = keyboardFocus();
+        if (focus != KeyboardFocus::elsewhere)
+            followKeyboard(focus);
         return true;
     }
     if (!focusClick.expected)
@@ -139,6 +145,17 @@ void freePointer(bool free) {
     pointerConfined = windowShown && confinePointer(); // after the warp, which brings the pointer into the window
 }
 
+namespace {
+
+void pausePlay() {
+    if (!mouse.uiMode && !titleShown()) {
+        togglePauseMenu();
+        glutPostRedisplay();
+    }
+}
+
+} // namespace
+
 void followKeyboard(KeyboardFocus focus) {
     static bool hadKeyboard = true;
     const bool hasKeyboard = focus == KeyboardFocus::here;
@@ -157,10 +174,7 @@ void followKeyboard(KeyboardFocus focus) {
         // never arrive: without the keyboard, no key is held. The pause menu
         // lets the pointer go until the player plays on (Esc).
         keyboard.releaseAll();
-        if (!mouse.uiMode && !titleShown()) {
-            togglePauseMenu();
-            glutPostRedisplay();
-        }
+        pausePlay();
     } else if (!hadKeyboard) {
         // A key already down when the keyboard comes back is held: its
         // repeats do not act, and a held W walks on.
@@ -176,8 +190,14 @@ void followKeyboard(KeyboardFocus focus) {
 
 void windowStatus(int state) {
     windowShown = state != GLUT_HIDDEN;
-    if (!windowShown) // where the keyboard went, at once: a restore may come before idle looks
-        followKeyboard(keyboardFocus());
+    if (!windowShown) {
+        // Minimised or on another workspace, the game is not being played.
+        // The manager takes the keyboard too, but a game held up may hear of
+        // the window hidden only once it is back, with the keyboard.
+        if (managedByWindowManager())
+            pausePlay();
+        followKeyboard(keyboardFocus()); // at once: a restore may come before idle looks
+    }
     if (windowShown || !pointerConfined)
         return;
     // The server ends the grab of a window that is hidden; followKeyboard

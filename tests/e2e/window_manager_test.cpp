@@ -3,6 +3,7 @@
 // fullscreen, a size the manager imposes anyway, minimise and restore, focus
 // taken by another window, moving the window, and the close button.
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -213,17 +214,29 @@ TEST_F(ManagedWindow, ASizeImposedAnywayCentresThePictureAndTheButtonsAnswerWher
     ASSERT_NO_FATAL_FAILURE(expectMouseLook("back at 800 x 600"));
 }
 
+// Minimised and restored, the game comes back paused, and Esc plays on with
+// mouse look; also when the game is held up meanwhile (a busy machine) and
+// hears of it only once the window is back with the keyboard.
 TEST_F(ManagedWindow, MinimisedAndRestoredItComesBackPausedAndMouseLookWorksAfterEsc) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    const Picture play = playing();
-    xdotool({"windowminimize", std::to_string(window)});
-    ASSERT_TRUE(waitUntil([&] { return !viewable(); })) << "the window was not minimised";
-    wmctrl({"-a", std::to_string(window)});
-    ASSERT_TRUE(waitUntil([&] { return viewable(); })) << "the window was not restored";
-    waitForPicture("paused after restore", [&](const Picture& p) { return menuShownIn(p, play); });
-    tapKey("Escape");
-    waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, play); });
-    ASSERT_NO_FATAL_FAILURE(expectMouseLook("after restore"));
+    Picture play = playing();
+    for (const bool heldUp : {false, true}) {
+        SCOPED_TRACE(heldUp ? "the game held up meanwhile" : "the game running");
+        if (heldUp)
+            game->sendSignal(SIGSTOP);
+        xdotool({"windowminimize", std::to_string(window)});
+        EXPECT_TRUE(waitUntil([&] { return !viewable(); })) << "the window was not minimised";
+        wmctrl({"-a", std::to_string(window)});
+        EXPECT_TRUE(waitUntil([&] { return viewable(); })) << "the window was not restored";
+        if (heldUp)
+            game->sendSignal(SIGCONT);
+        ASSERT_FALSE(HasFailure());
+        waitForPicture("paused after restore", [&](const Picture& p) { return menuShownIn(p, play); });
+        tapKey("Escape");
+        waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, play); });
+        ASSERT_NO_FATAL_FAILURE(expectMouseLook("after restore"));
+        play = waitForStill("playing after restore");
+    }
 }
 
 // Another window takes the keyboard: the game pauses. A click into that window

@@ -1,7 +1,9 @@
-// Random play: each input is a start world and a sequence of player actions
+// Random play: each input is a start world, the copy of unsaved changes an
+// earlier game left beside it, and a sequence of player actions
 // (play_actions.h), played through the game's own callbacks (keys, clicks,
-// pointer motion, idle, frames) on the real world, player, screens and
-// inventory, with a real GL context on an X server of the fuzzer's own.
+// pointer motion, idle, frames) on the real world, player, screens,
+// inventory and recovery copy, with a real GL context on an X server of the
+// fuzzer's own.
 // After every action the rules below are checked; a broken one prints the
 // sequence that broke it and aborts, as a sanitizer report does.
 //
@@ -36,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "block/bmp_encoder.h"
 #include "block/data_folder.h"
 #include "game/driver_pin.h"
 #include "game/fresh_game.h"
@@ -44,6 +47,8 @@
 #include "landscape.h"
 #include "play_actions.h"
 #include "play_panels.h"
+#include "recovery/origin.h"
+#include "recovery/schedule.h"
 #include "world/map_file.h"
 #include "world/raycast.h"
 
@@ -113,6 +118,7 @@ void removeScratchFolder() {
 }
 
 Display* harnessX = nullptr; // the fuzzer's own connection: the player's hand on the pointer and focus
+std::vector<int> statusesSeen; // the window statuses GLUT handed the game, for the record
 Display* gameX() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
 
@@ -131,7 +137,8 @@ struct Cell {
 
 std::vector<Cell> noted; // the cells reported to the recovery copy during the action
 
-bool savePressed = false, endPressed = false;
+// The buttons pressed during the action (their actions are watched: see putGameBack).
+bool savePressed = false, endPressed = false, recoverPressed = false, startPressed = false;
 
 } // namespace
 
@@ -207,6 +214,10 @@ struct KeptWorld {
     std::unique_ptr<World> world;
     // The cells as they should be, chunk by chunk in the chunks' own layout.
     std::vector<std::array<int, cellsPerChunk>> expected = std::vector<std::array<int, cellsPerChunk>>(chunkCount);
+    // Which chunks' lists were made from the start world's cells, theirs and
+    // their neighbours': once the cells are put back, such a chunk needs no
+    // new lists, though a game marked it (as "Recover" marks every chunk).
+    std::bitset<chunkCount> listsOfStart;
 };
 std::map<std::pair<int, int>, KeptWorld> keptWorlds;
 World* worldOfTheAtlas = nullptr; // made as start-up makes it; its block types are every kept world's
@@ -214,6 +225,10 @@ KeptWorld* playing = nullptr;
 std::vector<std::pair<Cell, int>> changedInRun; // each cell's first change: the cell and what it held
 std::pair<int, int> mapWrittenFor{-1, -1};      // the start world map.bmp was last written with
 struct stat mapAsWritten {};
+// map.bmp as it is: its bytes (none when there is no map.bmp) and what a copy
+// made from it records.
+std::vector<std::uint8_t> mapBytes;
+MapOrigin mapOrigin;
 struct stat mapAtStart {};
 bool mapThereAtStart = false;
 
@@ -238,6 +253,11 @@ void startFrom(StartWorld kind, int seedIndex) {
             expectedChunk(world->chunkAt(c.x / chunkSize, c.y / chunkSize, c.z / chunkSize))
                 [std::size_t(cellIndex(c.x % chunkSize, c.y % chunkSize, c.z % chunkSize))] = change->second;
         }
+        for (auto& plane : world->chunks)
+            for (auto& row : plane)
+                for (auto& chunk : row)
+                    if (playing->listsOfStart[std::size_t(chunkNumber(chunk->chunkX, chunk->chunkY, chunk->chunkZ))])
+                        chunk->dirty = false;
     }
     changedInRun.clear();
 
@@ -245,11 +265,16 @@ void startFrom(StartWorld kind, int seedIndex) {
     struct stat info {};
     if (kind == StartWorld::flat) {
         std::filesystem::remove(mapFileName);
+        mapBytes.clear();
+        mapOrigin = MapOrigin();
+        mapOrigin.kind = MapOrigin::Kind::noFile;
     } else if (key != mapWrittenFor || !mapStat(info) || !sameFile(info, mapAsWritten)) {
-        if (!writeMapFile(mapFileName, startCells(kind, seedIndex)) || !mapStat(mapAsWritten)) {
+        mapBytes = encodeMapFile(startCells(kind, seedIndex));
+        if (!writeFileAtomically(mapFileName, mapBytes) || !mapStat(mapAsWritten)) {
             std::fprintf(stderr, "play fuzzer: cannot write %s\n", mapFileName);
             std::abort();
         }
+        mapOrigin = originOfBytes(mapBytes.data(), mapBytes.size());
         mapWrittenFor = key;
     }
     KeptWorld& kept = keptWorlds[key];
@@ -270,6 +295,133 @@ void startFrom(StartWorld kind, int seedIndex) {
     }
     playing = &kept;
     world = kept.world.get();
+}
+
+// Whether a cell in chunk `number` or next to it (its lists show it) holds
+// another block than in the start world: only cells the game changed can.
+bool startDiffersNear(std::size_t number) {
+    const int x0 = int(number) / (chunksPerAxis * chunksPerAxis) * chunkSize - 1;
+    const int y0 = int(number) / chunksPerAxis % chunksPerAxis * chunkSize - 1;
+    const int z0 = int(number) % chunksPerAxis * chunkSize - 1;
+    for (const auto& [c, before] : changedInRun)
+        if (c.x >= x0 && c.x <= x0 + chunkSize + 1 && c.y >= y0 && c.y <= y0 + chunkSize + 1 && c.z >= z0 &&
+            c.z <= z0 + chunkSize + 1 && world->getBlock(c.x, c.y, c.z) != before)
+            return true; // or a cell changed more than once, since: a new list for it then
+    return false;
+}
+
+std::bitset<chunkCount> dirtyChunks() {
+    std::bitset<chunkCount> dirty;
+    std::size_t number = 0;
+    for (auto& plane : world->chunks)
+        for (auto& row : plane)
+            for (auto& chunk : row)
+                dirty[number++] = chunk->dirty;
+    return dirty;
+}
+
+// The chunks that got new lists since `dirtyBefore` (in a frame, or on the
+// title screen in idle, after the cells' changes): made from which cells.
+void noteListsMade(const std::bitset<chunkCount>& dirtyBefore) {
+    const std::bitset<chunkCount> made = dirtyBefore & ~dirtyChunks();
+    for (std::size_t number = 0; number < chunkCount; ++number)
+        if (made[number])
+            playing->listsOfStart[number] = !startDiffersNear(number);
+}
+
+// ---------------------------------------------------------------- the copies of unsaved changes
+
+// The copy an earlier game left in the folder, as the input had it put there.
+struct LeftBehind {
+    bool placed = false;
+    std::string path;
+    MapCells cells;
+    MapOrigin origin; // what it records
+    std::vector<std::uint8_t> bytes;
+};
+LeftBehind left;
+
+// What the game's copies must be, as the fuzzer follows the game.
+struct CopyWatch {
+    int writesSeen = 0;        // recoveryWritesStarted() after the last action
+    MapOrigin worldOrigin;     // the map the world was made from, as a copy records it
+    bool recovered = false;    // "Recover" played the copy left
+    std::string recoveredFrom; // the copy played, until a save has the world
+    bool saveKeepsMap = false; // the next save keeps the map.bmp it replaces
+    std::set<std::string> keptMaps; // maps the saves kept aside
+};
+CopyWatch copies;
+
+// The cells a copy left by an earlier game holds where the start world has
+// others: near the spawn, and a corner of the world.
+const Cell leftCopyChanges[4] = {{64, 15, 62}, {65, 15, 62}, {64, 16, 62}, {0, 0, 0}};
+// When the copies left were written, as their names say.
+constexpr std::time_t leftCopyWritten = 1797273012;
+
+// The origin of a map that is not the one the game starts from: the flat
+// world's saved map, or none at all (a copy made while map.bmp was missing;
+// for the flat world, which has none, one that could not be read).
+MapOrigin anotherMapsOrigin(const PlayInput& play) {
+    MapOrigin origin;
+    if (play.otherMap == 0) {
+        static const MapOrigin flatMaps = [] {
+            const std::vector<std::uint8_t> bytes = encodeMapFile(startCells(StartWorld::flat, 0));
+            return originOfBytes(bytes.data(), bytes.size());
+        }();
+        return flatMaps;
+    }
+    origin.kind = play.world == StartWorld::flat ? MapOrigin::Kind::unreadable : MapOrigin::Kind::noFile;
+    return origin;
+}
+
+// A process id no process has: above the kernel's largest.
+long idOfNoProcess() {
+    long largest = 4194304;
+    if (std::FILE* in = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+        if (std::fscanf(in, "%ld", &largest) != 1)
+            largest = 4194304;
+        std::fclose(in);
+    }
+    return largest + 1;
+}
+
+// Everything the last game left but the map and the pictures goes.
+void clearTheFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename() != mapFileName && entry.path().filename() != "img")
+            std::filesystem::remove(entry.path());
+}
+
+void leaveCopy(const PlayInput& play) {
+    left = LeftBehind();
+    if (play.copy == LeftCopy::none)
+        return;
+    left.placed = true;
+    left.cells = startCells(play.world, play.seedIndex);
+    for (int i = 0; i < play.copyCellCount; ++i) {
+        const Cell& c = leftCopyChanges[i];
+        left.cells.ids[MapCells::indexOf(c.x, c.y, c.z)] = std::uint8_t(play.copyBlock);
+    }
+    switch (play.copy) {
+    case LeftCopy::thisMap:
+        left.origin = mapOrigin;
+        break;
+    case LeftCopy::anotherMap:
+        left.origin = anotherMapsOrigin(play);
+        break;
+    default:
+        break; // it records nothing
+    }
+    left.bytes = play.copy == LeftCopy::noRecord ? encodeMapFile(left.cells) : encodeRecoveryCopy(left.cells, left.origin);
+    const std::string shared = recoveryPathFor(mapFileName);
+    static const long noProcess = idOfNoProcess();
+    left.path = play.copyName == LeftCopyName::shared      ? shared
+                : play.copyName == LeftCopyName::setAside ? asideName(shared, leftCopyWritten, 1)
+                                                          : secondGameName(shared, leftCopyWritten, noProcess);
+    if (!writeFileBytes(left.path, left.bytes)) {
+        std::fprintf(stderr, "play fuzzer: cannot write %s\n", left.path.c_str());
+        std::abort();
+    }
 }
 
 // ---------------------------------------------------------------- the record
@@ -320,6 +472,13 @@ std::vector<std::string> played;
     std::abort();
 }
 
+// What a check found, added to the action's record (and said when replaying).
+void note(const std::string& found) {
+    played.back() += "; " + found;
+    if (tracing)
+        std::fprintf(stderr, "play:        %s\n", found.c_str());
+}
+
 std::string cellText(const Cell& c) {
     return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
 }
@@ -355,9 +514,21 @@ void movePointerBy(int dx, int dy) {
     XSync(gameX(), False);
 }
 
+bool focusWithGame = true; // where the fuzzer last put the keyboard focus
+// After the window was hidden and shown, play confines the pointer again at
+// its next idle: until then it may be free.
+bool grabAwaitsIdle = false;
+
 void setFocus(bool toGame) {
     XSetInputFocus(harnessX, toGame ? gameWindow() : None, RevertToNone, CurrentTime);
     XSync(harnessX, False);
+    focusWithGame = toGame;
+}
+
+// The game's idle, as its loop runs it.
+void runIdle() {
+    idleWork();
+    grabAwaitsIdle = false;
 }
 
 // Whether some client holds the pointer: only then does another grab fail.
@@ -384,6 +555,10 @@ void startTheGame() {
         std::exit(1);
     }
     ::setenv("DISPLAY", display.c_str(), 1);
+    // The game's console lines (a few each game: the copies offered, the
+    // saves) are of no use while fuzzing; replaying an input shows them.
+    if (!tracing && !std::freopen("/dev/null", "w", stdout))
+        std::perror("play fuzzer: stdout");
     std::atexit(stopOwnDisplay);
     harnessX = XOpenDisplay(display.c_str());
 
@@ -409,7 +584,10 @@ void startTheGame() {
     glutDisplayFunc([] {}); // frames are the fuzzer's to draw
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove);
-    glutWindowStatusFunc(windowStatus);
+    glutWindowStatusFunc([](int status) {
+        statusesSeen.push_back(status);
+        windowStatus(status);
+    });
     for (int turn = 0; turn < 2000; ++turn) {
         XWindowAttributes attributes;
         XGetWindowAttributes(gameX(), gameWindow(), &attributes);
@@ -437,10 +615,23 @@ void replaceAction(UI& screen, const std::string& label, std::function<void()> i
 
 void putGameBack(const PlayInput& play) {
     deliverPendingEvents(); // what the last game left queued goes to it
+    resetRecovery();        // after the last game's write
     startFrom(play.world, play.seedIndex);
+    world->keepMapFileOnSave = KeepOldMap::no; // as loading a map leaves it
+    world->mapFileKeptAs.clear();
+    clearTheFolder();
+    leaveCopy(play);
     putGameShellBackToStart();
     // "End" would end the process: here it ends the game being played.
     replaceAction(titleUI, "End", [] { endPressed = true; });
+    replaceAction(titleUI, "Start", [] {
+        startPressed = true;
+        startGame();
+    });
+    replaceAction(titleUI, "Recover", [] {
+        recoverPressed = true;
+        recoverWorld();
+    });
     replaceAction(menuUI, "Save this World", [] {
         savePressed = true;
         saveWorld();
@@ -449,13 +640,22 @@ void putGameBack(const PlayInput& play) {
     setFocus(true);
     movePointerTo(windowWidth / 2, windowHeight / 2);
     deliverPendingEvents();
-    now += 3600; // the last game's messages are long gone
-    idleWork();  // the game's first idle, with the keyboard
+    now += 3600;     // the last game's messages are long gone
+    offerRecovery(); // as start-up does once the world is loaded
+    copies = CopyWatch();
+    copies.worldOrigin = mapOrigin;
+    const std::bitset<chunkCount> dirtyBefore = dirtyChunks();
+    idleWork(); // the game's first idle, with the keyboard
+    noteListsMade(dirtyBefore);
     mapThereAtStart = mapStat(mapAtStart);
     startLine = startWorldName(play.world);
     if (play.world == StartWorld::generated)
         startLine += " (seed " + std::to_string(generatedSeeds[play.seedIndex]) + ")";
+    if (left.placed)
+        startLine += ", with " + std::string(leftCopyName(play.copy)) + " left as " + left.path + " (" +
+                     std::to_string(play.copyCellCount) + " cells of block " + std::to_string(play.copyBlock) + ")";
     played.clear();
+    grabAwaitsIdle = false;
 }
 
 // ---------------------------------------------------------------- points
@@ -508,6 +708,71 @@ std::string labelShownAt(int x, int y) {
 // ---------------------------------------------------------------- the rules
 
 bool screenShown() { return titleUI.visible || menuUI.visible || inventoryUI.visible; }
+
+// What a click on a screen can change: which screens show and take clicks,
+// "Recover" among them, the inventory's page and the block chosen there.
+struct ScreenFlags {
+    std::vector<bool> flags;
+    int page = 0, selected = 0;
+    bool operator==(const ScreenFlags& o) const { return flags == o.flags && page == o.page && selected == o.selected; }
+};
+
+ScreenFlags screenFlags() {
+    ScreenFlags shown;
+    for (const UI* screen : {&titleUI, &menuUI, &inventoryUI, &gameUI}) {
+        shown.flags.push_back(screen->visible);
+        shown.flags.push_back(screen->clickable);
+    }
+    for (const Panel& panel : titleUI.panels)
+        if (panel.text.content == "Recover") {
+            shown.flags.push_back(panel.visible);
+            shown.flags.push_back(panel.clickable);
+        }
+    shown.page = inventoryPage;
+    shown.selected = player.selectedBlock;
+    return shown;
+}
+
+bool sameCells(const MapCells& a, const MapCells& b) {
+    return a.ids == b.ids && std::memcmp(a.palette, b.palette, sizeof a.palette) == 0;
+}
+
+// Whether the file at `path` loads as `cells`, and what it records; why not in *why.
+bool fileHolds(const std::string& path, const MapCells& cells, std::string* why = nullptr,
+               MapOrigin* recorded = nullptr) {
+    std::vector<std::uint8_t> bytes;
+    if (readWholeFile(path.c_str(), bytes) != FileRead::read) {
+        if (why)
+            *why = "it is not there";
+        return false;
+    }
+    const MapRead read = readMapBytes(bytes.data(), bytes.size());
+    if (read.status != MapStatus::loaded) {
+        if (why)
+            *why = "it does not load: " + read.reason;
+        return false;
+    }
+    if (recorded)
+        *recorded = recordedOrigin(bytes.data(), bytes.size());
+    if (!sameCells(read.cells, cells)) {
+        if (why)
+            *why = "it holds other cells";
+        return false;
+    }
+    return true;
+}
+
+bool sameOrigin(const MapOrigin& a, const MapOrigin& b) {
+    return a.kind == b.kind && a.size == b.size && a.hash == b.hash;
+}
+
+std::string originText(const MapOrigin& o) {
+    static const char* const kinds[] = {"no record of a map", "no map file", "a map that could not be read", "a map file"};
+    char text[80];
+    std::snprintf(text, sizeof text, "%s (%llu bytes, hash %016llx)", kinds[int(o.kind)],
+                  static_cast<unsigned long long>(o.size), static_cast<unsigned long long>(o.hash));
+    return o.kind == MapOrigin::Kind::file ? text : kinds[int(o.kind)];
+}
 
 // The solid cells the player's box overlaps, as its collisions see them.
 std::set<Cell> solidCellsInPlayer() {
@@ -563,20 +828,21 @@ struct Before {
     // Taken as the button goes down, after the pointer's move to it has turned the view.
     bool clickEdits = false; // a button press that reaches the world: in play, on no screen
     RaycastHit target;
+    // A click that brought the keyboard back: the screens just before its press.
+    bool focusClick = false;
+    ScreenFlags screens;
 };
 
 Before lookBefore() {
     Before b;
     b.inPlayer = solidCellsInPlayer();
-    std::size_t number = 0;
-    for (auto& plane : world->chunks)
-        for (auto& row : plane)
-            for (auto& chunk : row)
-                b.dirty[number++] = chunk->dirty;
+    b.dirty = dirtyChunks();
     noted.clear();
-    savePressed = endPressed = false;
+    savePressed = endPressed = recoverPressed = startPressed = false;
     return b;
 }
+
+void checkSave(MapCells& cells);
 
 void checkRules(const Action& action, const Before& before) {
     // A click changes at most the one cell the raycast chose, inside the
@@ -594,8 +860,9 @@ void checkRules(const Action& action, const Before& before) {
     for (auto& plane : world->chunks)
         for (auto& row : plane)
             for (auto& c : row) {
-                // A click may edit a chunk already waiting for new lists; anything else shows as newly dirty.
-                if (c->dirty && (before.clickEdits || !before.dirty[chunk]))
+                // A click may edit a chunk already waiting for new lists, and
+                // "Recover" takes every cell; anything else shows as newly dirty.
+                if (c->dirty && (before.clickEdits || recoverPressed || !before.dirty[chunk]))
                     toCompare.push_back(c.get());
                 ++chunk;
             }
@@ -604,13 +871,18 @@ void checkRules(const Action& action, const Before& before) {
         return inWorld(c.x, c.y, c.z) && std::find(allowed.begin(), allowed.end(), c) != allowed.end();
     };
     for (const Cell& c : changed) {
+        if (recoverPressed)
+            break; // the copy's cells, checked below
         if (!allowedCell(c))
             broken("cell " + cellText(c) + " changed, which the action did not choose");
         if (std::find(noted.begin(), noted.end(), c) == noted.end())
             broken("cell " + cellText(c) + " changed without being reported to the recovery copy");
     }
-    if (changed.size() > 1)
+    if (changed.size() > 1 && !recoverPressed)
         broken(std::to_string(changed.size()) + " cells changed in one click");
+    if (changed.size() == 1 && !recoverPressed)
+        note("cell " + cellText(changed.front()) + " now holds block " +
+             std::to_string(world->getBlock(changed.front().x, changed.front().y, changed.front().z)));
     for (const Cell& c : noted)
         if (!allowedCell(c))
             broken("cell " + cellText(c) + " reported to the recovery copy as edited, which the click did not " +
@@ -627,9 +899,32 @@ void checkRules(const Action& action, const Before& before) {
         broken(shown ? "a screen is shown but mouse look has the pointer" : "in play the pointer is free");
     if ((glutGet(GLUT_WINDOW_CURSOR) == GLUT_CURSOR_NONE) == shown)
         broken(shown ? "a screen is shown without the cursor" : "the cursor shows in play");
-    if (action.kind != ActionKind::move && action.kind != ActionKind::frame && pointerGrabbed() == shown)
+    if (action.kind != ActionKind::move && action.kind != ActionKind::frame && (shown || !grabAwaitsIdle) &&
+        pointerGrabbed() == shown)
         broken(shown ? "a screen is shown and the pointer is still confined to the window"
                      : "in play the pointer is not confined to the window");
+
+    // "Recover" plays exactly the copy's cells.
+    MapCells cells;
+    if (recoverPressed) {
+        world->copyCells(cells);
+        if (!left.placed)
+            broken("\"Recover\" acted with no copy on offer");
+        if (!sameCells(cells, left.cells))
+            broken("\"Recover\" played other cells than those of " + left.path);
+        copies.recovered = true;
+        copies.recoveredFrom = left.path;
+        copies.worldOrigin = left.origin;
+        copies.saveKeepsMap = !left.origin.sameAs(mapOrigin);
+    }
+
+    // The click that brings the keyboard back acts on no screen.
+    if (before.focusClick) {
+        if (savePressed || endPressed || recoverPressed || startPressed)
+            broken("the click that brought the keyboard back pressed a button");
+        if (!(screenFlags() == before.screens))
+            broken("the click that brought the keyboard back changed what the screens show");
+    }
 
     // Only "Save this World" writes map.bmp, and what it writes loads as the world's cells.
     struct stat info {};
@@ -637,19 +932,121 @@ void checkRules(const Action& action, const Before& before) {
     const bool mapChanged = mapThere != mapThereAtStart || (mapThere && !sameFile(info, mapAtStart));
     if (mapChanged && !savePressed)
         broken(std::string(mapFileName) + " was written, but not by \"Save this World\"");
-    if (savePressed) {
-        const MapRead read = readMapFile(mapFileName);
-        if (read.status != MapStatus::loaded)
-            broken("the saved " + std::string(mapFileName) + " does not load: " + read.reason);
-        MapCells cells;
-        world->copyCells(cells);
-        if (read.cells.ids != cells.ids || std::memcmp(read.cells.palette, cells.palette, sizeof cells.palette) != 0)
-            broken("the saved " + std::string(mapFileName) + " loads other cells than the world's");
-        for (const auto& entry : std::filesystem::directory_iterator("."))
-            if (entry.path().filename() != mapFileName && entry.path().filename() != "img")
-                broken("a save left " + entry.path().filename().string() + " beside the map");
-        mapThereAtStart = mapStat(mapAtStart);
+    if (savePressed)
+        checkSave(cells);
+}
+
+// After "Save this World": map.bmp loads as the world's cells; this game's
+// copy and the copy it recovered are gone, and nothing is left beside the map
+// but the pictures, copies set aside or of other games, and maps kept aside;
+// a map kept aside is the map.bmp the save replaced, whole, and one is kept
+// exactly when the world was recovered from a copy of another map.
+void checkSave(MapCells& cells) {
+    std::vector<std::uint8_t> saved;
+    if (readWholeFile(mapFileName, saved) != FileRead::read)
+        broken("the saved " + std::string(mapFileName) + " cannot be read");
+    const MapRead read = readMapBytes(saved.data(), saved.size());
+    if (read.status != MapStatus::loaded)
+        broken("the saved " + std::string(mapFileName) + " does not load: " + read.reason);
+    world->copyCells(cells);
+    if (!sameCells(read.cells, cells))
+        broken("the saved " + std::string(mapFileName) + " loads other cells than the world's");
+    struct stat info {};
+    if (::lstat(recoveryCopyPath().c_str(), &info) == 0)
+        broken("the save left this game's copy " + recoveryCopyPath());
+    if (!copies.recoveredFrom.empty() && ::lstat(copies.recoveredFrom.c_str(), &info) == 0)
+        broken("the save left the copy \"Recover\" played, " + copies.recoveredFrom);
+    const std::string shared = recoveryPathFor(mapFileName);
+    std::vector<std::string> keptMaps;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        const CopyName kind = copyNameKind(shared, name);
+        auto named = [&](const char* stem) {
+            return name.rfind(stem, 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
+        };
+        if (name == mapFileName || name == "img" || kind == CopyName::setAside || kind == CopyName::otherGame)
+            continue;
+        if (named("map.replaced") || named("map.unloadable"))
+            keptMaps.push_back(name);
+        else
+            broken("a save left " + name + " beside the map");
     }
+    std::vector<std::string> keptNow;
+    for (const std::string& name : keptMaps)
+        if (!copies.keptMaps.count(name))
+            keptNow.push_back(name);
+    const bool keepWanted = copies.saveKeepsMap && !mapBytes.empty();
+    if (keptNow.size() != (keepWanted ? 1u : 0u))
+        broken(keepWanted ? "the save after recovering a copy of another map kept no map.bmp aside"
+                          : "the save kept a map aside: " + keptNow.front());
+    if (keepWanted) {
+        std::vector<std::uint8_t> kept;
+        if (readWholeFile(keptNow.front().c_str(), kept) != FileRead::read || kept != mapBytes)
+            broken(keptNow.front() + " is not the map.bmp the save replaced, whole");
+        copies.keptMaps.insert(keptNow.front());
+    }
+    mapBytes = std::move(saved);
+    mapOrigin = originOfBytes(mapBytes.data(), mapBytes.size());
+    copies.worldOrigin = mapOrigin;
+    copies.recoveredFrom.clear();
+    copies.saveKeepsMap = false;
+    mapThereAtStart = mapStat(mapAtStart);
+}
+
+// A write of the recovery copy that idle started holds the world's cells as
+// they were then (idle starts it before the steps, which change no cell),
+// and records the map the world was made from. The scratch folder takes
+// every write.
+void checkCopyWritten() {
+    if (recoveryWritesStarted() == copies.writesSeen)
+        return;
+    copies.writesSeen = recoveryWritesStarted();
+    MapCells cells;
+    world->copyCells(cells);
+    waitForRecoveryWrite();
+    std::string why;
+    MapOrigin recorded;
+    if (!fileHolds(recoveryCopyPath(), cells, &why, &recorded))
+        broken("the recovery copy written, " + recoveryCopyPath() + ", is not the world: " + why);
+    if (!sameOrigin(recorded, copies.worldOrigin))
+        broken("the recovery copy records " + originText(recorded) + ", but the world was made from " +
+               originText(copies.worldOrigin));
+    note("the copy written then, " + recoveryCopyPath() + ", holds the world");
+}
+
+// "End": the game writes what no copy holds yet, as it does on its way out;
+// then a copy holds the world, if it has unsaved changes: this game's, or
+// the copy it recovered and has not changed since.
+void checkEnd() {
+    writeUnsavedChangesNow();
+    if (!changesUnsaved())
+        return;
+    MapCells cells;
+    world->copyCells(cells);
+    std::string why;
+    for (const std::string& copy : {recoveryCopyPath(), copies.recoveredFrom})
+        if (!copy.empty() && fileHolds(copy, cells, copy == recoveryCopyPath() ? &why : nullptr)) {
+            note(copy + " holds the world");
+            return;
+        }
+    broken("the game ended with unsaved changes that no copy holds: " + recoveryCopyPath() + ": " + why);
+}
+
+// Until "Recover" plays it, the copy an earlier game left stays whole:
+// where it was, or set aside by "Start".
+void checkLeftCopyKept() {
+    if (!left.placed || copies.recovered)
+        return;
+    std::vector<std::uint8_t> bytes;
+    if (readWholeFile(left.path.c_str(), bytes) == FileRead::read && bytes == left.bytes)
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (copyNameKind(recoveryPathFor(mapFileName), name) == CopyName::setAside &&
+            readWholeFile(name.c_str(), bytes) == FileRead::read && bytes == left.bytes)
+            return;
+    }
+    broken("the copy " + left.path + " that an earlier game left is gone");
 }
 
 // After the game, every cell is compared, not only those of chunks marked.
@@ -661,6 +1058,91 @@ void checkWholeWorld() {
 }
 
 // ---------------------------------------------------------------- the actions
+
+std::string statusText() {
+    std::string text;
+    for (int status : statusesSeen)
+        text += std::string(text.empty() ? "" : ", ") + (status == GLUT_HIDDEN ? "hidden" : "shown");
+    statusesSeen.clear();
+    return text.empty() ? "" : " (the window's status: " + text + ")";
+}
+
+// Another window takes the keyboard, and the game's idle sees it; then a
+// window manager that focuses on click gives it back for a click on the
+// window, which reaches the game too: after its idle saw the keyboard back
+// or before, within a second of game time.
+std::string focusClick(const Action& action, Before& before) {
+    std::string line = "the keyboard goes to another window, idle";
+    if (!focusWithGame) { // a time away of its own, with no press in it yet
+        setFocus(true);
+        runIdle();
+        line = "the keyboard comes back, idle, and goes to another window, idle";
+    }
+    setFocus(false);
+    runIdle();
+    std::string what;
+    WindowSpot spot = resolve(action.point, what);
+    spot.x = std::clamp(spot.x, 0, windowWidth - 1); // a click on the window
+    spot.y = std::clamp(spot.y, 0, windowHeight - 1);
+    movePointerTo(spot.x, spot.y);
+    deliverPendingEvents();
+    int x, y;
+    pointerInWindow(x, y);
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%g s", action.seconds);
+    line += "; a " + std::string(buttonName(action.button)) + " click at " + at(x, y) + ", " + what +
+            ", brings it back";
+    const int button = playButtons[action.button];
+    setFocus(true);
+    if (!action.pressFirst) {
+        runIdle();
+        before.focusClick = true;
+        before.screens = screenFlags();
+        now += action.seconds;
+        mouseClick(button, GLUT_DOWN, x, y);
+        mouseClick(button, GLUT_UP, x, y);
+        return line + ": the game's idle sees the keyboard back, the press comes " + delay + " later";
+    }
+    before.focusClick = true;
+    before.screens = screenFlags();
+    mouseClick(button, GLUT_DOWN, x, y);
+    mouseClick(button, GLUT_UP, x, y);
+    now += action.seconds;
+    runIdle();
+    return line + ": the press comes first, the game's idle sees the keyboard back " + delay + " later";
+}
+
+// The window unmapped and mapped again from the fuzzer's connection, as a
+// window manager minimises and restores it: the server ends the pointer's
+// grab and takes the keyboard focus from it (to none). Restored, the window
+// gets the keyboard back if it had it, unless the player went elsewhere.
+std::string hideAndShow(const Action& action) {
+    const bool hadKeyboard = focusWithGame;
+    statusesSeen.clear();
+    XUnmapWindow(harnessX, gameWindow());
+    XSync(harnessX, False);
+    focusWithGame = false;
+    std::string line = "the window is hidden";
+    if (action.hiddenSeen) {
+        XSync(gameX(), False);
+        deliverPendingEvents();
+        line += statusText() + ", then shown again";
+    } else {
+        line += " and shown again";
+    }
+    XMapWindow(harnessX, gameWindow());
+    XSync(harnessX, False);
+    if (action.keyboardBack && hadKeyboard) {
+        setFocus(true);
+        line += ", with the keyboard back";
+    } else if (hadKeyboard) {
+        line += ", the keyboard elsewhere";
+    }
+    XSync(gameX(), False);
+    deliverPendingEvents();
+    grabAwaitsIdle = true;
+    return line + statusText();
+}
 
 std::string play(const Action& action, Before& before) {
     switch (action.kind) {
@@ -717,14 +1199,14 @@ std::string play(const Action& action, Before& before) {
     }
     case ActionKind::steps: {
         now += action.seconds;
-        idleWork();
+        runIdle();
         char line[120];
         std::snprintf(line, sizeof line, "time goes on %g s, idle: the player at (%.2f, %.2f, %.2f)", action.seconds,
                       double(player.position.x), double(player.position.y), double(player.position.z));
         return line;
     }
     case ActionKind::idle:
-        idleWork();
+        runIdle();
         return "idle";
     case ActionKind::frame:
         display();
@@ -735,6 +1217,10 @@ std::string play(const Action& action, Before& before) {
     case ActionKind::focusBack:
         setFocus(true);
         return "the keyboard comes back";
+    case ActionKind::focusClick:
+        return focusClick(action, before);
+    case ActionKind::hideShow:
+        return hideAndShow(action);
     }
     return "?";
 }
@@ -807,15 +1293,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (tracing)
             std::fprintf(stderr, "play: %3zu. %s\n", played.size(), played.back().c_str());
         if (endPressed) {
-            played.back() += ": \"End\", the game is over";
+            note("\"End\": the game is over, and writes what no copy holds yet");
+            checkEnd();
             break;
         }
         checkRules(action, before);
+        checkCopyWritten();
+        noteListsMade(before.dirty);
         KindCost& cost = costOf[std::size_t(action.kind)];
         ++cost.actions;
         cost.seconds += wallSeconds() - actionStart;
     }
     checkWholeWorld();
+    checkLeftCopyKept();
     ++runs;
     runSeconds += wallSeconds() - runStart;
     return 0;

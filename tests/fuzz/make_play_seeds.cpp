@@ -1,8 +1,12 @@
 // Writes the play fuzzer's seeds: a short game in each start world (the
 // flat world, each generated seed, stone, walls, a cave) that starts, walks,
-// looks, breaks and places, opens the screens and goes back to play; a save;
-// and two games that go to the world's edges: out of the cave to a side, and
-// up to the walled world's ceiling and through it.
+// looks, breaks and places, opens the screens and goes back to play, has the
+// window hidden and shown, and a click that brings the keyboard back; most
+// of them with a copy of an earlier game's unsaved changes set aside by
+// "Start". A save; two games that go to the world's edges: out of the cave to
+// a side, and up to the walled world's ceiling and through it; games that
+// recover each kind of copy left (and save, or end); one that ends with
+// unsaved changes; and the keyboard brought back by clicks on every screen.
 // None of them is a fault: the fuzzer finds those by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
 #include <cstdio>
@@ -26,11 +30,17 @@ int panel(const char* label) {
     return number;
 }
 
+// What a copy left by an earlier game changes: `cells` (1 to 4) cells to
+// leftCopyBlocks[block]; for a copy of another map, which (0 or 1).
+int copyChange(int cells, int block, int otherMap = 0) { return cells - 1 + 4 * block + 32 * otherMap; }
+
 // Start, a frame, a look around, a walk, a break and a place, the inventory
-// and the menu, and the keyboard lost and back. One frame only: frames cost
-// the most by far.
-PlayWriter game(StartWorld world, int seedIndex) {
-    PlayWriter w(world, seedIndex);
+// and the menu, the keyboard lost and back, the window hidden and shown, a
+// click that brings the keyboard back on "Save this World". One frame only:
+// frames cost the most by far.
+PlayWriter game(StartWorld world, int seedIndex, LeftCopy copy = LeftCopy::none,
+                LeftCopyName name = LeftCopyName::shared) {
+    PlayWriter w(world, seedIndex, copy, name, copyChange(2, 2));
     w.clickOnPanel(0, panel("Start")).steps(1).frame();
     w.move(0, 0).move(40, 0).move(0, 120).steps(1);
     w.keyDown('w').steps(10).keyUp('w');
@@ -38,7 +48,19 @@ PlayWriter game(StartWorld world, int seedIndex) {
     w.key(' ').steps(3).key('q').specialDown(GLUT_KEY_SHIFT_L).steps(2).specialUp(GLUT_KEY_SHIFT_L).key('q');
     w.key('e').clickOnPanel(3, 0).clickOnPanel(0, panel(">")).clickOnPanel(0, panel("<")).key('e');
     w.key(27).key(27).focusLost().steps(1).focusBack();
+    w.hideAndShow(false, true).move(600, 0).steps(1).move(600, 0);
+    w.focusClick(0, panel("Save this World"), false, 16).key(27).steps(1);
     w.key(27).clickOnPanel(0, panel("Return to Title"));
+    return w;
+}
+
+// "Recover" a copy left, a break, time for the copy to be written, and a
+// save from the menu; then back to the title and "End".
+PlayWriter recoverAndSave(StartWorld world, LeftCopy copy, LeftCopyName name, int change) {
+    PlayWriter w(world, 0, copy, name, change);
+    w.clickOnPanel(0, panel("Recover")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0).steps(1);
+    w.steps(20).key(27).clickOnPanel(0, panel("Save this World")).key(27).clickAtCrosshair(2);
+    w.key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
     return w;
 }
 
@@ -86,11 +108,23 @@ int main(int argc, char** argv) {
                   {StartWorld::stone, "stone"},
                   {StartWorld::walled, "walled"},
                   {StartWorld::cave, "cave"}};
-    for (const auto& w : worlds)
-        if (!writeFileBytes(folder + w.name, game(w.world, 0).bytes()))
-            std::fprintf(stderr, "cannot write %s\n", w.name);
+    // The copy each world's game finds on the title, which "Start" sets aside.
+    const struct {
+        LeftCopy copy;
+        LeftCopyName name;
+    } leftBefore[] = {{LeftCopy::thisMap, LeftCopyName::shared},
+                      {LeftCopy::anotherMap, LeftCopyName::shared},
+                      {LeftCopy::noRecord, LeftCopyName::setAside},
+                      {LeftCopy::none, LeftCopyName::shared}};
+    for (std::size_t i = 0; i < std::size(worlds); ++i)
+        if (!writeFileBytes(folder + worlds[i].name,
+                            game(worlds[i].world, 0, leftBefore[i].copy, leftBefore[i].name).bytes()))
+            std::fprintf(stderr, "cannot write %s\n", worlds[i].name);
     for (int seed = 0; seed < generatedSeedCount; ++seed)
-        if (!writeFileBytes(folder + "generated_" + std::to_string(seed), game(StartWorld::generated, seed).bytes()))
+        if (!writeFileBytes(folder + "generated_" + std::to_string(seed),
+                            game(StartWorld::generated, seed, seed == 0 ? LeftCopy::thisMap : LeftCopy::none,
+                                 LeftCopyName::secondGame)
+                                .bytes()))
             std::fprintf(stderr, "cannot write a generated world's seed\n");
     // The world's edges: a side and the ceiling.
     if (!writeFileBytes(folder + "cave_to_the_side", toTheCavesEnd().bytes()) ||
@@ -102,5 +136,55 @@ int main(int argc, char** argv) {
     save.key(27).steps(2);
     if (!writeFileBytes(folder + "save", save.bytes()))
         std::fprintf(stderr, "cannot write the save seed\n");
+
+    // Each kind of copy recovered: made from this map (saved: the copy goes),
+    // from another map (the save keeps map.bmp aside), from no map while
+    // map.bmp was missing, one that records nothing (set aside), a second
+    // game's.
+    const struct {
+        const char* name;
+        StartWorld world;
+        LeftCopy copy;
+        LeftCopyName copyName;
+        int change;
+    } recoveries[] = {
+        {"recover", StartWorld::generated, LeftCopy::thisMap, LeftCopyName::shared, copyChange(3, 1)},
+        {"recover_another_map", StartWorld::stone, LeftCopy::anotherMap, LeftCopyName::shared, copyChange(2, 0)},
+        {"recover_while_missing", StartWorld::cave, LeftCopy::anotherMap, LeftCopyName::shared, copyChange(1, 3, 1)},
+        {"recover_set_aside", StartWorld::walled, LeftCopy::noRecord, LeftCopyName::setAside, copyChange(4, 4)},
+        {"recover_second_game", StartWorld::flat, LeftCopy::thisMap, LeftCopyName::secondGame, copyChange(2, 5)},
+    };
+    for (const auto& r : recoveries)
+        if (!writeFileBytes(folder + r.name, recoverAndSave(r.world, r.copy, r.copyName, r.change).bytes()))
+            std::fprintf(stderr, "cannot write %s\n", r.name);
+
+    // Changes that no copy holds yet when "End" is pressed, and changes
+    // that one does; in a game that recovered a copy and changed nothing.
+    PlayWriter end(StartWorld::flat, 0);
+    end.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(2).steps(1).key(27);
+    end.clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+    PlayWriter endKept(StartWorld::generated, 1);
+    endKept.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0).steps(20).clickAtCrosshair(2);
+    endKept.key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+    PlayWriter endRecovered(StartWorld::flat, 0, LeftCopy::thisMap, LeftCopyName::setAside, copyChange(1, 2));
+    endRecovered.clickOnPanel(0, panel("Recover")).key(27).clickOnPanel(0, panel("Return to Title"));
+    endRecovered.clickOnPanel(0, panel("End"));
+    if (!writeFileBytes(folder + "end", end.bytes()) || !writeFileBytes(folder + "end_kept", endKept.bytes()) ||
+        !writeFileBytes(folder + "end_recovered", endRecovered.bytes()))
+        std::fprintf(stderr, "cannot write the seeds that end\n");
+
+    // The click that brings the keyboard back, on each screen's buttons:
+    // the title's "Recover" and "Start", the menu's, an inventory block,
+    // before and after the game's idle sees the keyboard; and the window
+    // hidden and shown in play, then a flick.
+    PlayWriter refocus(StartWorld::flat, 0, LeftCopy::thisMap, LeftCopyName::shared, copyChange(1, 1));
+    refocus.focusClick(0, panel("Recover"), false, 0).focusClick(0, panel("Start"), true, 60);
+    refocus.clickOnPanel(0, panel("Start")).focusClick(0, panel("Return to Title"), true, 10);
+    refocus.focusClick(2, panel("Save this World"), false, 63).key(27).key('e');
+    refocus.focusClick(0, panel("Esc: back to the game") + 2, false, 30).key('e').steps(1);
+    refocus.hideAndShow(false, true).move(2000, 0).move(0, 2000).steps(1).move(2000, 0);
+    refocus.hideAndShow(true, true).steps(1).hideAndShow(false, false).steps(1).key(27).steps(1);
+    if (!writeFileBytes(folder + "refocus", refocus.bytes()))
+        std::fprintf(stderr, "cannot write the refocus seed\n");
     return 0;
 }

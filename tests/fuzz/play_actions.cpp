@@ -60,15 +60,25 @@ const char* startWorldName(StartWorld world) {
     return names[int(world)];
 }
 
+const int leftCopyBlocks[8] = {0, 1, 3, 23, 24, 45, 100, 255};
+
+const char* leftCopyName(LeftCopy copy) {
+    static const char* const names[] = {"no copy", "a copy of unsaved changes made from this map",
+                                        "a copy of unsaved changes made from another map",
+                                        "a copy of unsaved changes that records no map"};
+    return names[int(copy)];
+}
+
 // Frames cost the most by far (the lists of the chunks edited, the culling,
 // the drawing): they come less often than the rest.
-const KindShare actionKinds[11] = {
+const KindShare actionKinds[actionKindCount] = {
     {ActionKind::keyDown, 38, "key down"}, {ActionKind::keyUp, 28, "key up"},
     {ActionKind::click, 40, "click"},      {ActionKind::buttonDown, 8, "button down"},
     {ActionKind::buttonUp, 8, "button up"}, {ActionKind::move, 46, "move"},
-    {ActionKind::steps, 61, "steps"},      {ActionKind::idle, 10, "idle"},
+    {ActionKind::steps, 57, "steps"},      {ActionKind::idle, 10, "idle"},
     {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
-    {ActionKind::focusBack, 8, "focus back"},
+    {ActionKind::focusBack, 6, "focus back"}, {ActionKind::focusClick, 4, "focus click"},
+    {ActionKind::hideShow, 2, "hide, show"},
 };
 
 const std::vector<PlayKey> keyTable = {
@@ -126,8 +136,14 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
     Reader in(data, size);
     PlayInput play;
     std::size_t frames = 0;
-    play.world = StartWorld(in.next() % startWorldCount);
-    play.seedIndex = in.next() % generatedSeedCount;
+    const int worldByte = in.next(), seedByte = in.next();
+    play.world = StartWorld(worldByte % startWorldCount);
+    play.copy = LeftCopy(worldByte / startWorldCount % leftCopyKinds);
+    play.copyName = LeftCopyName(worldByte / (startWorldCount * leftCopyKinds) % leftCopyNames);
+    play.seedIndex = seedByte % generatedSeedCount;
+    play.copyCellCount = seedByte / generatedSeedCount % 4 + 1;
+    play.copyBlock = leftCopyBlocks[seedByte / 16 % 8];
+    play.otherMap = seedByte / 128;
     while (!in.done() && play.actions.size() < maxActions) {
         Action action;
         action.kind = kindOfOpcode(in.next());
@@ -162,6 +178,20 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
             }
             break;
         }
+        case ActionKind::focusClick: {
+            action.button = in.next() % 3;
+            action.point = readPoint(in);
+            const int t = in.next();
+            action.pressFirst = t % 2 == 1;
+            action.seconds = (t / 2) / 128.0;
+            break;
+        }
+        case ActionKind::hideShow: {
+            const int h = in.next();
+            action.hiddenSeen = h % 2 == 1;
+            action.keyboardBack = h / 2 % 2 == 0;
+            break;
+        }
         case ActionKind::frame:
             if (++frames > maxFrames)
                 action.kind = ActionKind::idle;
@@ -179,7 +209,9 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
     return play;
 }
 
-PlayWriter::PlayWriter(StartWorld world, int seedIndex) : out{std::uint8_t(world), std::uint8_t(seedIndex)} {}
+PlayWriter::PlayWriter(StartWorld world, int seedIndex, LeftCopy copy, LeftCopyName name, int change)
+    : out{std::uint8_t(int(world) + startWorldCount * (int(copy) + leftCopyKinds * int(name))),
+          std::uint8_t(seedIndex + generatedSeedCount * change)} {}
 
 PlayWriter& PlayWriter::op(ActionKind kind) {
     out.push_back(firstOpcodeOf(kind));
@@ -245,6 +277,20 @@ PlayWriter& PlayWriter::steps(int count) {
 PlayWriter& PlayWriter::frame() { return op(ActionKind::frame); }
 PlayWriter& PlayWriter::focusLost() { return op(ActionKind::focusLost); }
 PlayWriter& PlayWriter::focusBack() { return op(ActionKind::focusBack); }
+
+PlayWriter& PlayWriter::focusClick(int button, int panel, bool pressFirst, int delay64) {
+    op(ActionKind::focusClick);
+    out.push_back(std::uint8_t(button));
+    out.push_back(std::uint8_t(64 + 4 * panel)); // its centre
+    out.push_back(std::uint8_t(4 * delay64 + (pressFirst ? 1 : 0)));
+    return *this;
+}
+
+PlayWriter& PlayWriter::hideAndShow(bool hiddenSeen, bool keyboardBack) {
+    op(ActionKind::hideShow);
+    out.push_back(std::uint8_t((hiddenSeen ? 1 : 0) + (keyboardBack ? 0 : 2)));
+    return *this;
+}
 
 void PlayWriter::put16(int value) {
     out.push_back(std::uint8_t(value & 0xff));

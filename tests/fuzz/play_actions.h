@@ -2,10 +2,18 @@
 // sequence of player actions. Every byte string reads as some game (bytes
 // past the end read as 0), so that every mutation is one. Pure: no game, no GL.
 //
-// Layout: byte 0 the start world (mod 5), byte 1 which generated seed
-// (mod generatedSeedCount, for a generated world only), then actions. An
-// action is one opcode byte, whose range says the kind (actionKinds), and
-// the kind's parameter bytes:
+// Layout: byte 0 b0 is the start world (b0 % 5) and the copy of unsaved
+// changes that an earlier game left in the folder before this one starts:
+// which ((b0 / 5) % 4, leftCopyKinds: none, one made from this map, one
+// made from another map, one that records nothing) and under which name
+// ((b0 / 20) % 3: the shared name, set aside, a second game's). Byte 1 b1
+// is which generated seed (b1 % generatedSeedCount, for a generated world
+// only) and what the copy changed from the start world (b1 / 4 % 4 + 1
+// cells, to block leftCopyBlocks[b1 / 16 % 8]; and for a copy of another
+// map, which other map: b1 / 128). Bytes 0 to 4 and 0 to 3, as the first
+// seeds had them, are those worlds with no copy. Then actions. An action is
+// one opcode byte, whose range says the kind (actionKinds), and the kind's
+// parameter bytes:
 //   key down / up   one byte: keyTable index (mod its size); the last entry
 //                   takes the next byte as the character itself
 //   click           one byte: the button (mod 5: left, middle, right, wheel
@@ -15,6 +23,17 @@
 //                   two signed 16-bit little-endian values; else to a point
 //   steps           one byte s: s < 192 (s % 12 + 1) steps of 1/60 s;
 //                   s < 240 (s - 191) quarter seconds; else (s - 239) minutes
+//   focus click     the keyboard goes to another window, then a click of a
+//                   window manager that focuses on click brings it back:
+//                   one byte, the button (mod 3: left, middle, right), a
+//                   point, and one byte t: the press reaches the game after
+//                   its idle saw the keyboard back (t even) or before (odd),
+//                   (t / 2) / 128 s of game time apart
+//   hide and show   the window unmapped and mapped again (minimised and
+//                   restored, another workspace and back): one byte h: the
+//                   game sees it hidden before it shows again (h odd) or
+//                   both at once; the keyboard is given back as it shows
+//                   (h / 2 even) if the game had it, or stays elsewhere
 //   idle, frame, focus lost, focus back: no parameter
 // A point is one byte p: p < 64 near the crosshair (400 + p % 8 - 4,
 // 300 + p / 8 - 4); p < 192 a spot of a screen's panel ((p - 64) / 4 picks
@@ -33,7 +52,23 @@ constexpr int startWorldCount = 5;
 constexpr int generatedSeedCount = 4;
 const char* startWorldName(StartWorld world);
 
-enum class ActionKind { keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack };
+// The copy of unsaved changes an earlier game left: none; one made from the
+// map the game starts from; one made from another map (the title then says
+// the map has changed); one that records no map, as an older game's.
+enum class LeftCopy { none, thisMap, anotherMap, noRecord };
+constexpr int leftCopyKinds = 4;
+// Its name: "map.unsaved.bmp"; set aside ("map.unsaved-YYYYMMDD-HHMMSS.bmp");
+// a second game's that no longer runs ("map.unsaved-YYYYMMDD-HHMMSS-pNNNN.bmp").
+enum class LeftCopyName { shared, setAside, secondGame };
+constexpr int leftCopyNames = 3;
+// The blocks the copy puts where the start world has others.
+extern const int leftCopyBlocks[8];
+const char* leftCopyName(LeftCopy copy);
+
+enum class ActionKind {
+    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, focusClick, hideShow
+};
+constexpr int actionKindCount = 13;
 
 // Each kind's share of the 256 opcodes, in the order of ActionKind.
 struct KindShare {
@@ -41,7 +76,7 @@ struct KindShare {
     int opcodes;
     const char* name;
 };
-extern const KindShare actionKinds[11];
+extern const KindShare actionKinds[actionKindCount];
 
 // A key as GLUT reports it: a character to the keyboard callbacks, or a
 // special key (GLUT_KEY_*) to the special ones.
@@ -76,12 +111,18 @@ struct Action {
     PointChoice point;
     bool toPoint = false; // a move to `point` rather than by (dx, dy)
     int dx = 0, dy = 0;
-    double seconds = 0; // for steps
+    double seconds = 0; // for steps; for a focus click, from the keyboard's return to the press
+    bool pressFirst = false;   // focus click: the press reaches the game before its idle sees the keyboard
+    bool hiddenSeen = false;   // hide and show: the game sees the window hidden before it shows
+    bool keyboardBack = false; // hide and show: the keyboard is given back as it shows
 };
 
 struct PlayInput {
     StartWorld world = StartWorld::flat;
     int seedIndex = 0;
+    LeftCopy copy = LeftCopy::none;
+    LeftCopyName copyName = LeftCopyName::shared;
+    int copyCellCount = 1, copyBlock = 0, otherMap = 0;
     std::vector<Action> actions;
 };
 
@@ -93,7 +134,8 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
 // Writing inputs (the committed seeds): each call appends one action.
 class PlayWriter {
 public:
-    PlayWriter(StartWorld world, int seedIndex);
+    PlayWriter(StartWorld world, int seedIndex, LeftCopy copy = LeftCopy::none,
+               LeftCopyName name = LeftCopyName::shared, int change = 0);
     const std::vector<std::uint8_t>& bytes() const { return out; }
 
     PlayWriter& keyDown(unsigned char character);
@@ -110,6 +152,9 @@ public:
     PlayWriter& frame();
     PlayWriter& focusLost();
     PlayWriter& focusBack();
+    // `delay64`: 64ths of a second between the keyboard's return and the press.
+    PlayWriter& focusClick(int button, int panel, bool pressFirst, int delay64);
+    PlayWriter& hideAndShow(bool hiddenSeen, bool keyboardBack);
 
 private:
     PlayWriter& op(ActionKind kind);

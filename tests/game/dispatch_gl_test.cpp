@@ -301,6 +301,29 @@ TEST_F(Dispatch, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
     replaceMonotonicClock(nullptr);
 }
 
+// The keyboard back with a click before idle has looked, then away again and
+// back with another click (a game held up meanwhile, by a frame or a save):
+// neither click acts on the pause menu.
+TEST_F(Dispatch, TheClickThatGivesTheKeyboardBackActsOnNoScreenWhenAwayAgainBeforeIdleLooked) {
+    replaceMonotonicClock(testClock);
+    clockNow = 100;
+    pressStart();
+    followKeyboard(KeyboardFocus::elsewhere);
+    expectState(Menu);
+    // The display gives the keyboard to the window under the pointer: back as the press comes.
+    ASSERT_NE(keyboardFocus(), KeyboardFocus::elsewhere);
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
+    expectState(Menu);
+    followKeyboard(KeyboardFocus::elsewhere); // away again, then back; the press a moment later
+    followKeyboard(KeyboardFocus::here);
+    clockNow += 0.25;
+    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, windowHeight - 350);
+    expectState(Menu);
+    leftClick(400, 350); // the player's
+    expectState(Title);
+    replaceMonotonicClock(nullptr);
+}
+
 // In a world of stone in every cell, the player at each face of the world
 // looking at it: the cell in front of the block looked at lies outside the
 // world. Placing there, a solid block or water, changes no cell and is no

@@ -23,7 +23,8 @@ bool windowShown = true; // a hidden window (minimised, on another workspace) ca
 // go on a moment later.
 struct FocusClick {
     bool away = false;             // another window holds the keyboard
-    bool pressedWhileAway = false; // the press that brings it back came already
+    bool pressedWhileAway = false; // the press that brings it back came already...
+    double pressedAt = 0;          // ...then
     bool expected = false;         // that press is still to come
     double expectedSince = 0;
 };
@@ -32,12 +33,20 @@ FocusClick focusClick;
 // is the player's.
 constexpr double focusClickSeconds = 1;
 
+// A key reaches the game only when it has the keyboard, even before idle has
+// seen it back: the player is at the keyboard, and the next click is theirs.
+void keyFromThePlayer() {
+    focusClick.away = false;
+    focusClick.expected = false;
+}
+
 // Whether the press at hand is the one that gave the keyboard back.
 bool isFocusClick(int button) {
     if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON)
         return false; // the wheel brings no window forward
     if (focusClick.away) {
         focusClick.pressedWhileAway = true;
+        focusClick.pressedAt = monotonicSeconds();
         // The keyboard may be back already, idle not having looked yet: this
         // press brought it, and the return is taken now, so that the next
         // time away begins afresh even if it begins before idle looks.
@@ -163,11 +172,14 @@ void followKeyboard(KeyboardFocus focus) {
         focusClick = FocusClick();
         focusClick.away = true;
     } else if (focus != KeyboardFocus::elsewhere && focusClick.away) {
-        // Unless it came already, the first press now is the click that
-        // brought the keyboard back: that press is the one to leave alone.
+        // Unless it came just before, the first press now is the click that
+        // brought the keyboard back: that press is the one to leave alone. A
+        // press long before brought nothing back (the keyboard may have come
+        // and gone meanwhile, idle not looking).
+        const double now = monotonicSeconds();
         focusClick.away = false;
-        focusClick.expected = !focusClick.pressedWhileAway;
-        focusClick.expectedSince = monotonicSeconds();
+        focusClick.expected = !focusClick.pressedWhileAway || now - focusClick.pressedAt >= focusClickSeconds;
+        focusClick.expectedSince = now;
     }
     if (!hasKeyboard) {
         // Key releases that happen while another window has the keyboard
@@ -220,7 +232,7 @@ void keyboardFunc(unsigned char key, int, int) {
     if (keyboard.getKey(code).pressed)
         return; // a held key's repeat: a key acts once however long it is held
     keyboard.keyPressed(code);
-    focusClick.expected = false; // the player is at the keyboard: the next click is theirs
+    keyFromThePlayer();
     if (isKey(key, 'e'))
         toggleInventory();
     else if (isKey(key, 'q'))
@@ -237,7 +249,7 @@ void keyboardUpFunc(unsigned char key, int, int) {
 
 void specialFunc(int key, int, int) {
     keyboard.keyPressed(specialKeyBase + unsigned(key));
-    focusClick.expected = false;
+    keyFromThePlayer();
     glutPostRedisplay();
 }
 

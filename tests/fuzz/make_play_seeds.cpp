@@ -6,8 +6,10 @@
 // "Start". A save; two games that go to the world's edges: out of the cave to
 // a side, and up to the walled world's ceiling and through it; games that
 // recover each kind of copy left (and save, or end); one that ends with
-// unsaved changes; and the keyboard brought back by clicks on every screen.
-// None of them is a fault: the fuzzer finds those by changing them.
+// unsaved changes; the keyboard brought back by clicks on every screen, and
+// after it came back and went again unseen by the game.
+// None of them breaks a rule of the game as it is (the last two did before
+// its mend): the fuzzer finds faults by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
 #include <cstdio>
 #include <string>
@@ -186,5 +188,18 @@ int main(int argc, char** argv) {
     refocus.hideAndShow(true, true).steps(1).hideAndShow(false, false).steps(1).key(27).steps(1);
     if (!writeFileBytes(folder + "refocus", refocus.bytes()))
         std::fprintf(stderr, "cannot write the refocus seed\n");
+
+    // The keyboard back and away again before the game's idle has seen it
+    // back, after a press while it was away: then a click brings it back.
+    // Once after a key reached the game meanwhile, once more than a second
+    // after that press.
+    PlayWriter afterAKey(StartWorld::flat, 0), afterASecond(StartWorld::flat, 0);
+    for (PlayWriter* w : {&afterAKey, &afterASecond})
+        w->clickOnPanel(0, panel("Start")).steps(1).focusLost().steps(1).clickOnPanel(0, panel("Return to Title"));
+    afterAKey.focusBack().key('x').focusClick(0, panel("Return to Title"), false, 16);
+    afterASecond.steps(7).focusBack().focusClick(0, panel("Save this World"), false, 16);
+    if (!writeFileBytes(folder + "refocus_after_a_key", afterAKey.bytes()) ||
+        !writeFileBytes(folder + "refocus_a_second_after_a_press", afterASecond.bytes()))
+        std::fprintf(stderr, "cannot write the seeds of the keyboard's return unseen\n");
     return 0;
 }

@@ -20,6 +20,8 @@ constexpr unsigned char esc = 27;
 
 class Dispatch : public testing::Test {
 protected:
+    void SetUp() override { mouse.updateMouseState(); } // the cursor shows, as on the title screen
+
     // GLUT's coordinates: y grows downwards.
     void leftClick(int x, int glY) { mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, x, windowHeight - glY); }
     void pressStart() { leftClick(400, 350); }

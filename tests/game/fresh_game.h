@@ -18,7 +18,6 @@ inline void putGameShellBackToStart() {
     menuUI.visible = menuUI.clickable = inventoryUI.visible = inventoryUI.clickable = false;
     keyboard = Keyboard();
     mouse = Mouse();
-    mouse.updateMouseState(); // the cursor shows again, as on the title screen
     player = Player();
     inventoryPage = 0;
     buildInventoryUI();

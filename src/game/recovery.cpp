@@ -23,6 +23,9 @@
 
 #include <GL/freeglut.h>
 
+#include "files/free_name.h"
+#include "files/safe_write.h"
+#include "files/whole_file.h"
 #include "game/game.h"
 #include "game/step_clock.h"
 #include "recovery/kept_cells.h"
@@ -88,29 +91,6 @@ bool claimFolder() {
     }
     ::close(folder);
     return false;
-}
-
-// Gives the file a name from `nameFor(1)`, `nameFor(2)`, ... that no file has;
-// returns it, or "" when it could not be moved.
-std::string moveAside(const std::string& path, const std::function<std::string(int)>& nameFor) {
-    for (int number = 1; number < 1000; ++number) {
-        const std::string aside = nameFor(number);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
-        if (errno != EEXIST)
-            return "";
-    }
-    return "";
-}
-
-// The first name of `nameFor(1)`, `nameFor(2)`, ... that no file has: what
-// moveAside would pick now.
-std::string firstFreeName(const std::function<std::string(int)>& nameFor) {
-    struct stat info {};
-    for (int number = 1; number < 1000; ++number)
-        if (::lstat(nameFor(number).c_str(), &info) != 0)
-            return nameFor(number);
-    return nameFor(1);
 }
 
 // From now on this game keeps its changes under a name of its own, as a
@@ -218,7 +198,8 @@ void refuseCopy(const EarlierCopy& copy, const std::string& reason) {
     print("[ERROR] Bad recovery copy: " + copy.path + ": " + reason);
     if (copy.kind != CopyName::copy)
         return;
-    const std::string kept = moveAside(copy.path, [&](int number) { return unloadableName(copy.path, number); });
+    const std::string kept = keepUnderFreeName(
+        copy.path, [&](int number) { return unloadableName(copy.path, number); }, Aside::moved);
     if (kept.empty()) {
         writeElsewhere();
         showStartupNote(copy.path + " could not be read: it stays as it is");
@@ -287,7 +268,8 @@ void clearTheSharedName() {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return;
-    const std::string kept = moveAside(path, [&](int number) { return asideName(path, info.st_mtime, number); });
+    const std::string kept =
+        keepUnderFreeName(path, [&](int number) { return asideName(path, info.st_mtime, number); }, Aside::moved);
     if (kept.empty()) {
         writeElsewhere();
         print("[ERROR] The unsaved changes in " + path + " could not be set aside: they stay there");

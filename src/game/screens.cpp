@@ -39,13 +39,19 @@ void returnToTitle() {
 }
 
 void saveWorld() {
+    const KeepOldMap keeping = world->keepMapFileOnSave;
     const bool saved = world->saveToBMP(mapFileName);
+    const std::string& kept = world->mapFileKeptAs;
+    if (!kept.empty())
+        std::printf(keeping == KeepOldMap::asReplaced ? "The map that the saved world was not made from is kept as %s\n"
+                                                      : "The map that could not be loaded is kept as %s\n",
+                    kept.c_str());
     const char* outcome = saved ? "World saved successfully!" : "Failed to save the world.";
     std::puts(outcome);
     std::fflush(stdout);
     showMessage(outcome, !saved);
-    if (saved && !world->mapFileKeptAs.empty()) // as the console said
-        showMessage("The map it replaced is kept as " + world->mapFileKeptAs, false);
+    if (saved && !kept.empty()) // as the console said
+        showMessage("The map it replaced is kept as " + kept, false);
     recoveryAfterSave(saved);
 }
 

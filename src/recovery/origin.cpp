@@ -6,6 +6,7 @@
 #include <string>
 
 #include "block/bmp_header.h"
+#include "files/whole_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "world/map_file.h"
+#include "files/free_name.h"
 
 void RecoverySchedule::edited(double now) {
     if (pendingSince < 0)

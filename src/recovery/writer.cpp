@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/safe_write.h"
+
 RecoveryWriter::~RecoveryWriter() { stop(); }
 
 MapCells RecoveryWriter::takeCells() {

@@ -1,4 +1,4 @@
-// Reading the map file "map.bmp" into block IDs, free of the game and of GL: the game and the map tool share it.
+// The map file "map.bmp": reading it into block IDs and encoding them, free of the game and of GL: the game and the map tool share it.
 #pragma once
 
 #include <cstddef>
@@ -43,12 +43,6 @@ MapRead readMapBytes(const std::uint8_t* data, std::size_t size);
 // The same from a file; `missing` when there is no file at `path`.
 MapRead readMapFile(const char* path);
 
-enum class FileRead { read, missing, refused };
-// Reads all of the regular file at `path` (links followed) into `bytes`, as
-// far as the largest map an editor writes and some; never waits on a FIFO.
-// When refused, *why says why in one line.
-FileRead readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string* why = nullptr);
-
 // The file the game saves for `cells`, byte for byte (map_file.cpp shows the layout).
 std::vector<std::uint8_t> encodeMapFile(const MapCells& cells);
 // Writes `cells` to `path` the way the game saves: a new file beside it,
@@ -57,9 +51,6 @@ std::vector<std::uint8_t> encodeMapFile(const MapCells& cells);
 // file is then as it was.
 bool writeMapFile(const std::string& path, const MapCells& cells);
 
-// `path` with `tag` put before the extension of its file name:
-// ("map.bmp", ".unloadable") -> "map.unloadable.bmp".
-std::string taggedName(const std::string& path, const std::string& tag);
 // A file the game could not load, kept under a name that says so:
 // "map.unloadable.bmp", then "map.unloadable-2.bmp" and on.
 std::string unloadableName(const std::string& path, int number);
@@ -74,17 +65,3 @@ enum class KeepOldMap { no, asUnloadable, asReplaced };
 // The default colour table: entry i is the colour of ID i, blue (64 i) mod
 // 256, green (15 i) mod 256, red (3 i) mod 256; every entry differs.
 void fillDefaultPalette(std::uint8_t palette[256][4]);
-
-// Puts `bytes` at `path` the way the game saves its map: a new file beside the
-// old one, synced and moved into place only once complete, so `path` holds
-// either its old contents or all of the new ones. A symbolic link at `path`
-// stays a link and its target gets the bytes (unless `throughLinks` is
-// false: the link is then replaced). False, with errno set, when the file
-// could not be written; the old file is then untouched.
-bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks = true);
-
-// Removes the temporary files beside `path` that provably belong to no
-// living write: those of a writer that died, or whose folder became
-// read-only before its temporary could be renamed or removed. A write still
-// in progress holds its file and keeps it.
-void removeStaleTemporaries(const std::string& path);

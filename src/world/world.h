@@ -92,8 +92,9 @@ struct World {
     bool loadFromBytes(const std::uint8_t* file, std::size_t size);
     // Writes the new file beside the old one (beside a symbolic link's
     // target) and moves it into place only once complete; on failure the
-    // old file is left as it was.
-    bool saveToBMP(const char* path);
+    // old file is left as it was. After a save, *written (when given) holds
+    // the bytes now in the file. Prints nothing.
+    bool saveToBMP(const char* path, std::vector<std::uint8_t>* written = nullptr);
     void createDefaultPalette();
     // Every cell and the colour table (the default one when the world has
     // none yet), as the map file holds them: what a save would write.
@@ -102,8 +103,9 @@ struct World {
     void takeCells(const MapCells& cells);
     // The map file could not be loaded (set by loadFromBMP), or the world is
     // not the one it holds (set by the game): the next save first gives it a
-    // name of its own ("map.unloadable.bmp", "map.replaced.bmp") and prints
-    // it, instead of replacing it. That name, after a save that kept one.
+    // name of its own ("map.unloadable.bmp", "map.replaced.bmp") instead of
+    // replacing it. That name, after a save that kept one, for the caller
+    // to tell.
     KeepOldMap keepMapFileOnSave = KeepOldMap::no;
     std::string mapFileKeptAs;
 

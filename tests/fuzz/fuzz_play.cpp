@@ -40,6 +40,8 @@
 
 #include "block/bmp_encoder.h"
 #include "block/data_folder.h"
+#include "files/safe_write.h"
+#include "files/whole_file.h"
 #include "game/driver_pin.h"
 #include "game/fresh_game.h"
 #include "game/game.h"

@@ -537,40 +537,8 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
 }
 
-// A save killed while writing leaves its temporary file; the next save
-// removes it, and nothing else: a player's files that only look alike stay.
-TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
-    TempDir dir;
-    const std::string path = dir.file("map.bmp");
-    World world{catalogueRegistry()};
-    fillPattern(world);
-    ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::uint8_t> map = bytesOf(path);
-    const std::vector<std::string> players = {"map.bmp.saving-a1B2c3", "map.bmp.saving-backup", "map.bmp.saving-notes",
-                                              "map.bmp.saving-a1B2c3.txt", "other.bmp.saving-a1B2c3"};
-    const std::vector<std::uint8_t> notes = {1, 2};
-    for (const std::string& name : players)
-        ASSERT_TRUE(writeBytes(dir.file(name), name == "map.bmp.saving-backup" ? map : notes));
-
-    // A saver allowed files of 1 MB only is killed by the system (SIGXFSZ)
-    // half-way through writing the map.
-    world.generateFlatWorld();
-    ASSERT_TRUE(killedWritingPast(1u << 20, [&] { world.saveToBMP(path.c_str()); }))
-        << "the saver was not killed while writing";
-    EXPECT_EQ(bytesOf(path), map) << "the killed save changed the map";
-    std::vector<std::string> left = folderEntries(dir.path());
-    ASSERT_EQ(left.size(), players.size() + 2) << "the killed save left no temporary file";
-
-    ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    std::vector<std::string> expected = players;
-    expected.push_back("map.bmp");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(folderEntries(dir.path()), expected);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-backup")), map);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-a1B2c3")), notes);
-}
-
-// Saves the world at `path`; what the save printed.
+// Saves the world at `path`; what the save printed, which is nothing: the
+// game's "Save this World" tells where a kept map went (mapFileKeptAs).
 std::string savePrinting(World& world, const std::string& path, bool& saved) {
     testing::internal::CaptureStdout();
     saved = world.saveToBMP(path.c_str());
@@ -602,9 +570,9 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         EXPECT_EQ(refusal, "file ends inside its header");
         world.generateFlatWorld();
         bool saved = false;
-        EXPECT_EQ(savePrinting(world, path, saved),
-                  "The map that could not be loaded is kept as " + dir.file(c.keptAs) + "\n");
+        EXPECT_EQ(savePrinting(world, path, saved), "");
         EXPECT_TRUE(saved);
+        EXPECT_EQ(world.mapFileKeptAs, dir.file(c.keptAs));
         EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
         struct stat kept {};
         ASSERT_EQ(::stat(dir.file(c.keptAs).c_str(), &kept), 0);
@@ -620,6 +588,7 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         world.setBlock(0, 5, 0, 9);
         EXPECT_EQ(savePrinting(world, path, saved), "");
         EXPECT_TRUE(saved);
+        EXPECT_EQ(world.mapFileKeptAs, "");
         EXPECT_EQ(folderEntries(dir.path()).size(), files);
         EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
     }
@@ -637,6 +606,9 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"map.bmp"});
 }
 
+// Links of every kind are followed by the file writing (tests/files); the
+// map's own save goes through them too, and keeps an unloadable map beside
+// the link's target.
 TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
     const struct {
         const char* what;
@@ -645,9 +617,6 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
         bool unloadable;
     } cases[] = {
         {"a link into another folder", {{"map.bmp", "worlds/island.bmp"}}, true, false},
-        {"a chain of two links, the last absolute", {{"map.bmp", "second.bmp"}, {"second.bmp", "@/worlds/island.bmp"}},
-         true, false},
-        {"a link whose target is not there yet", {{"map.bmp", "worlds/island.bmp"}}, false, false},
         {"a link to a map that could not be loaded", {{"map.bmp", "worlds/island.bmp"}}, true, true},
     };
     for (const auto& c : cases) {
@@ -661,9 +630,7 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
             ASSERT_TRUE(c.unloadable ? writeBytes(target, {'B', 'M'}) : old.saveToBMP(target.c_str()));
         }
         for (const auto& link : c.links) {
-            std::string to = link.second;
-            if (to[0] == '@')
-                to = dir.path() + to.substr(1);
+            const std::string& to = link.second;
             ASSERT_EQ(::symlink(to.c_str(), dir.file(link.first).c_str()), 0);
         }
 
@@ -673,9 +640,8 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
         bool saved = false;
         const std::string printed = savePrinting(world, dir.file("map.bmp"), saved);
         EXPECT_TRUE(saved);
-        EXPECT_EQ(printed, c.unloadable ? "The map that could not be loaded is kept as " +
-                                              dir.file("worlds/island.unloadable.bmp") + "\n"
-                                        : "");
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(world.mapFileKeptAs, c.unloadable ? dir.file("worlds/island.unloadable.bmp") : "");
         for (const auto& link : c.links) {
             struct stat info {};
             ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &info), 0);
@@ -684,184 +650,12 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
         const std::vector<std::uint8_t> file = bytesOf(target);
         ASSERT_EQ(file.size(), fileSize);
         EXPECT_EQ(file[pixelsAt + 128], 0); // the flat world's air above the floor
-        std::vector<std::string> expectedHere = {"map.bmp", "worlds"};
-        if (c.links.size() == 2)
-            expectedHere.insert(expectedHere.begin() + 1, "second.bmp");
-        EXPECT_EQ(folderEntries(dir.path()), expectedHere);
+        EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"map.bmp", "worlds"}));
         const std::vector<std::string> inWorlds =
             c.unloadable ? std::vector<std::string>{"island.bmp", "island.unloadable.bmp"}
                          : std::vector<std::string>{"island.bmp"};
         EXPECT_EQ(folderEntries(dir.file("worlds")), inWorlds);
     }
-}
-
-TEST(MapFile, SaveKeepsTheOwnerOfAnExistingMap) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can save a map that another user owns and keep that owner";
-    TempDir dir;
-    const std::string path = dir.file("map.bmp");
-    World world{catalogueRegistry()};
-    world.generateFlatWorld();
-    ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    world.setBlock(3, 3, 3, 3);
-    ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 65534u);
-    EXPECT_EQ(info.st_gid, 65534u);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(bytesOf(path).at(pixelsAt + 3 * 2048 + 384 + 3), 3); // cell (3, 3, 3): tile 3, row 3
-}
-
-// --- Saves that must fail and leave the old map exactly as it was ---------
-
-// Root, whom permissions do not stop, saves as user nobody in a child
-// process; anyone else saves as themselves.
-constexpr uid_t nobodyId = 65534;
-const bool asRoot = ::geteuid() == 0;
-
-// Runs `body` in a child process, as the saving user, and returns its exit
-// status, or -1 when it did not exit normally.
-int inChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0))
-            ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-// Makes the saving user the owner of a file or folder.
-bool handToSaver(const std::string& path) { return !asRoot || ::chown(path.c_str(), nobodyId, nobodyId) == 0; }
-
-// Exit codes of the child that runs a save.
-constexpr int saveFailed = 0, saveSucceeded = 1;
-
-int saveIn(World& world, const std::string& path) {
-    return world.saveToBMP(path.c_str()) ? saveSucceeded : saveFailed;
-}
-
-// A folder holding a saved map, and a different world to save over it.
-struct OldMap {
-    TempDir dir;
-    std::string folder, path;
-    std::vector<std::uint8_t> bytes;
-    World newer{catalogueRegistry()};
-
-    OldMap() {
-        ::chmod(dir.path().c_str(), 0755); // let user nobody reach inside
-        folder = dir.file("saves");
-        std::filesystem::create_directory(folder);
-        path = folder + "/map.bmp";
-        World old{catalogueRegistry()};
-        fillPattern(old);
-        if (!old.saveToBMP(path.c_str()))
-            ADD_FAILURE() << "could not write the old map";
-        bytes = bytesOf(path);
-        newer.generateFlatWorld();
-    }
-    ~OldMap() { ::chmod(folder.c_str(), 0755); } // so that the scratch folder can be removed
-
-    void expectIntact() const {
-        EXPECT_TRUE(bytesOf(path) == bytes) << "the old map was changed";
-        EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"map.bmp"}) << "a temporary file was left";
-    }
-
-    // The saved map now holds the flat world, whose first layer above the floor is air.
-    bool replaced() const { return bytesOf(path).at(pixelsAt + 128) == 0 && bytes.at(pixelsAt + 128) != 0; }
-};
-
-TEST(MapFileFailures, FolderWithoutWritePermission) {
-    OldMap map;
-    // The map itself is the saver's and writable; the folder is not writable: no new file can be made.
-    ASSERT_TRUE(handToSaver(map.path));
-    ASSERT_TRUE(handToSaver(map.folder));
-    ASSERT_EQ(::chmod(map.folder.c_str(), 0555), 0);
-    EXPECT_EQ(inChild([&] { return saveIn(map.newer, map.path); }), saveFailed);
-    map.expectIntact();
-
-    // The same with the folder writable saves: the failure came from the folder.
-    ASSERT_EQ(::chmod(map.folder.c_str(), 0755), 0);
-    EXPECT_EQ(inChild([&] { return saveIn(map.newer, map.path); }), saveSucceeded);
-    EXPECT_TRUE(map.replaced());
-}
-
-TEST(MapFileFailures, ReadOnlyMapInWritableFolder) {
-    OldMap map;
-    // The folder lets the saver create and rename files, but the map is read-only
-    // (and, under root, not even the saver's).
-    ASSERT_TRUE(handToSaver(map.folder));
-    ASSERT_EQ(::chmod(map.path.c_str(), 0444), 0);
-    EXPECT_EQ(inChild([&] { return saveIn(map.newer, map.path); }), saveFailed);
-    map.expectIntact();
-
-    // The same with the map the saver's own and writable saves: the failure
-    // came from the map's permissions.
-    ASSERT_TRUE(handToSaver(map.path));
-    ASSERT_EQ(::chmod(map.path.c_str(), 0644), 0);
-    EXPECT_EQ(inChild([&] { return saveIn(map.newer, map.path); }), saveSucceeded);
-    EXPECT_TRUE(map.replaced());
-}
-
-// Sets or clears the immutable attribute; false with errno set when the filesystem refuses.
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return ok;
-}
-
-TEST(MapFileFailures, ImmutableMap) {
-    OldMap map;
-    if (!setImmutable(map.path, true))
-        GTEST_SKIP() << "cannot make a file immutable here (" << std::strerror(errno)
-                     << "): the filesystem or the missing capability does not allow chattr +i";
-    struct Restore {
-        const std::string& path;
-        ~Restore() { setImmutable(path, false); }
-    } restore{map.path};
-    // Even root cannot replace it: the save must fail, not work around it.
-    EXPECT_FALSE(map.newer.saveToBMP(map.path.c_str()));
-    map.expectIntact();
-}
-
-TEST(MapFileFailures, DiskFullWhileWriting) {
-    OldMap map;
-    ASSERT_TRUE(handToSaver(map.path));
-    ASSERT_TRUE(handToSaver(map.folder));
-    // The process may not write files past 1 MB: the new map fails half-way.
-    auto saveWithLimit = [&](rlim_t bytes) {
-        return inChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{bytes, bytes};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return 91;
-            return saveIn(map.newer, map.path);
-        });
-    };
-    EXPECT_EQ(saveWithLimit(1 << 20), saveFailed);
-    map.expectIntact();
-    EXPECT_EQ(saveWithLimit(fileSize - 1), saveFailed); // one byte too few
-    map.expectIntact();
-
-    EXPECT_EQ(saveWithLimit(fileSize), saveSucceeded);
-    EXPECT_TRUE(map.replaced());
 }
 
 } // namespace

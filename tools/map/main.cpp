@@ -25,6 +25,7 @@
 #include "png_image.h"
 #include "render.h"
 #include "files/regular_file.h"
+#include "files/safe_write.h"
 #include "world/map_file.h"
 #include "world/world.h"
 

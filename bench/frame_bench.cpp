@@ -30,11 +30,16 @@
 #include "block_ids.h"
 #include "culling/frustum.h"
 #include "culling/visibility.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "game/loop.h"
+#include "game/screens.h"
+#include "game/startup.h"
 #include "landscape.h"
 #include "recovery/kept_cells.h"
 #include "recovery/writer.h"
 #include "terrain_fixture.h"
+#include "window/x_window.h"
 
 namespace {
 

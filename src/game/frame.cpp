@@ -1,10 +1,30 @@
 // One frame: the sky, the world seen from the player's eye, then the screens on top.
 #include <GL/freeglut.h>
 
+#include "game/frame.h"
 #include "game/game.h"
+#include "game/loop.h"
+#include "game/messages.h"
+#include "game/picture_place.h"
+#include "game/screens.h"
+#include "math/box.h"
+#include "window/x_window.h"
 #include "world/raycast.h"
 
 namespace {
+
+// The black wire cube around the block the player looks at, if any.
+void drawTargetOutline() {
+    const RaycastHit target = raycast(player, *world, reach);
+    if (!target.hit)
+        return;
+    glPushMatrix();
+    const Vector centre = Box::cell(target.x, target.y, target.z).center();
+    glTranslatef(centre.x, centre.y, centre.z);
+    glColor3f(0, 0, 0);
+    glutWireCube(1.02);
+    glPopMatrix();
+}
 
 void draw3DPass() {
     player.applyCamera();
@@ -12,7 +32,7 @@ void draw3DPass() {
     glEnable(GL_TEXTURE_2D);
     world->display(terrainAtlasID);
     glDisable(GL_TEXTURE_2D);
-    drawTargetOutline(player, *world);
+    drawTargetOutline();
 }
 
 void drawScreens() {

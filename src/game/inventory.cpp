@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/inventory.h"
 
 namespace {
 

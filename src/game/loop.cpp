@@ -2,8 +2,12 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/loop.h"
+#include "game/pointer_capture.h"
+#include "game/recovery.h"
+#include "game/screens.h"
 #include "game/step_clock.h"
-#include "game/x_window.h"
+#include "window/x_window.h"
 
 namespace {
 
@@ -56,6 +60,7 @@ void reshape(int width, int height) {
     // the window, since asking it for the size back only starts a fight.
     // Without a manager nothing else keeps the window at its size.
     place = placePicture(width, height);
+    noteWindowSize(width, height);
     if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())
         glutReshapeWindow(windowWidth, windowHeight);
 }

@@ -2,6 +2,7 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/startup.h"
 
 int main(int argc, char** argv) {
     startUp(argc, argv);

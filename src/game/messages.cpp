@@ -9,7 +9,10 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/messages.h"
+#include "game/screens.h"
 #include "game/step_clock.h"
+#include "window/x_window.h"
 
 namespace {
 

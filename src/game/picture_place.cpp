@@ -1,6 +1,7 @@
 #include "game/picture_place.h"
 
 #include "game/game.h"
+#include "window/x_window.h"
 
 namespace {
 

@@ -1,8 +1,13 @@
 // The title screen, the pause menu and the crosshair overlay, and their buttons.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "game/game.h"
+#include "game/messages.h"
+#include "game/pointer_capture.h"
+#include "game/recovery.h"
+#include "game/screens.h"
 
 namespace {
 
@@ -40,7 +45,8 @@ void returnToTitle() {
 
 void saveWorld() {
     const KeepOldMap keeping = world->keepMapFileOnSave;
-    const bool saved = world->saveToBMP(mapFileName);
+    std::vector<std::uint8_t> written;
+    const bool saved = world->saveToBMP(mapFileName, &written);
     const std::string& kept = world->mapFileKeptAs;
     if (!kept.empty())
         std::printf(keeping == KeepOldMap::asReplaced ? "The map that the saved world was not made from is kept as %s\n"
@@ -52,7 +58,7 @@ void saveWorld() {
     showMessage(outcome, !saved);
     if (saved && !kept.empty()) // as the console said
         showMessage("The map it replaced is kept as " + kept, false);
-    recoveryAfterSave(saved);
+    recoveryAfterSave(saved, originOfBytes(written.data(), written.size()));
 }
 
 void endGame() { std::exit(0); }

@@ -6,10 +6,22 @@
 
 #include "block/catalogue.h"
 #include "block/data_folder.h"
-#include "game/driver_pin.h"
+#include "game/clicks.h"
+#include "game/frame.h"
 #include "game/game.h"
-#include "game/vsync.h"
-#include "game/x_window.h"
+#include "game/inventory.h"
+#include "game/key_actions.h"
+#include "game/loop.h"
+#include "game/messages.h"
+#include "game/mouse_look.h"
+#include "game/pointer_capture.h"
+#include "game/recovery.h"
+#include "game/screens.h"
+#include "game/startup.h"
+#include "window/driver_pin.h"
+#include "window/vsync.h"
+#include "window/window_icon.h"
+#include "window/x_window.h"
 
 void startUp(int& argc, char** argv) {
     UIInit(); // no GL: runs before GLUT exists
@@ -26,7 +38,7 @@ void startUp(int& argc, char** argv) {
     world = new World(BlockRegistry(nowSlotNumber, terrainAtlasID, findDataFolder()));
     // Every picture that made it into the atlas took a slot of its own.
     noteRefusedPictures(int(textureLoadOrder().size()) - nowSlotNumber);
-    giveWindowItsIcon();
+    giveWindowItsIcon(terrainAtlasID, world->registry.get(iconBlockId).skin);
     std::string refusal;
     if (world->loadFromBMP(mapFileName, &refusal)) {
         std::puts("Load successful!!");

@@ -31,8 +31,9 @@ struct Player {
     // where it fits, standing on whatever is below.
     void liftClear(const World& world);
 
-    // The camera sits 1.5 above the feet.
-    Vector eye() const { return {position.x, position.y + 1.5f, position.z}; }
+    // The camera, and the ray that finds the block looked at, start this far above the feet.
+    static constexpr float eyeHeight = 1.5f;
+    Vector eye() const { return {position.x, position.y + eyeHeight, position.z}; }
     // Loads the view through the eye onto the model-view matrix. Needs GL.
     void applyCamera() const;
 };

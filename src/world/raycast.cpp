@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include <GL/freeglut.h>
-
-#include "math/box.h"
 #include "player/player.h"
 #include "world/world.h"
 
@@ -22,7 +19,7 @@ Cell cellOf(const Vector& p) {
 
 RaycastHit raycast(Player player, const World& world, float range) {
     RaycastHit result;
-    const Vector origin = player.position + Vector(0, 1.5f, 0);
+    const Vector origin = player.eye();
     const Vector direction = player.angle.coo(1).unit();
     const float step = 0.1f;
     // t grows by repeated float addition, never recomputed: this fixes which samples are taken.
@@ -38,16 +35,4 @@ RaycastHit raycast(Player player, const World& world, float range) {
         }
     }
     return result;
-}
-
-void drawTargetOutline(const Player& player, const World& world) {
-    const RaycastHit target = raycast(player, world, reach);
-    if (!target.hit)
-        return;
-    glPushMatrix();
-    const Vector centre = Box::cell(target.x, target.y, target.z).center();
-    glTranslatef(centre.x, centre.y, centre.z);
-    glColor3f(0, 0, 0);
-    glutWireCube(1.02);
-    glPopMatrix();
 }

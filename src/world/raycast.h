@@ -1,4 +1,4 @@
-// Finding the block under the crosshair, and outlining it.
+// Finding the block under the crosshair: the one to break, and the cell to place into.
 #pragma once
 
 struct Player;
@@ -21,6 +21,3 @@ RaycastHit raycast(Player player, const World& world, float range);
 
 // Reach of breaking and placing, and of the outline.
 constexpr float reach = 5.0f;
-
-// Draws the black wire cube around the targeted block, if any. Needs GL.
-void drawTargetOutline(const Player& player, const World& world);

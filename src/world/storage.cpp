@@ -36,7 +36,7 @@ void World::setBlock(int x, int y, int z, int id) {
     if (lz == 0 && cz > 0) chunkAt(cx, cy, cz - 1).dirty = true;
     if (lz == last && cz < lastChunk) chunkAt(cx, cy, cz + 1).dirty = true;
 
-    // How the faces of a chunk join (world/occlusion.h) also depends on the
+    // How the faces of a chunk join (culling/occlusion.h) also depends on the
     // cells diagonally across the chunk's edges: those chunks redo just that.
     const int step[3] = {lx == 0 && cx > 0 ? -1 : lx == last && cx < lastChunk ? 1 : 0,
                          ly == 0 && cy > 0 ? -1 : ly == last && cy < lastChunk ? 1 : 0,

@@ -42,15 +42,24 @@
 #include "block/data_folder.h"
 #include "files/safe_write.h"
 #include "files/whole_file.h"
-#include "game/driver_pin.h"
+#include "game/clicks.h"
+#include "game/frame.h"
 #include "game/fresh_game.h"
 #include "game/game.h"
+#include "game/key_actions.h"
+#include "game/loop.h"
+#include "game/mouse_look.h"
+#include "game/pointer_capture.h"
+#include "game/recovery.h"
+#include "game/screens.h"
 #include "game/step_clock.h"
 #include "landscape.h"
 #include "play_actions.h"
 #include "play_panels.h"
 #include "recovery/origin.h"
 #include "recovery/schedule.h"
+#include "window/driver_pin.h"
+#include "window/x_window.h"
 #include "world/map_file.h"
 #include "world/raycast.h"
 
@@ -144,15 +153,10 @@ bool savePressed = false, endPressed = false, recoverPressed = false, startPress
 
 } // namespace
 
-// The recovery copy's edit report, watched on its way in (linked with
-// --wrap): the game's own function still runs.
-extern "C" void __real__Z15noteWorldEditediii(int x, int y, int z);
-extern "C" void __wrap__Z15noteWorldEditediii(int x, int y, int z) {
-    noted.push_back({x, y, z});
-    __real__Z15noteWorldEditediii(x, y, z);
-}
-
 namespace {
+
+// Every cell play changes, as the game tells the recovery copy of it.
+void noteCellChanged(int x, int y, int z, int) { noted.push_back({x, y, z}); }
 
 // ---------------------------------------------------------------- the worlds
 
@@ -551,6 +555,7 @@ bool pointerGrabbed() {
 // ---------------------------------------------------------------- the game's start
 
 void startTheGame() {
+    watchCellChanges(noteCellChanged);
     const std::string display = startOwnDisplay();
     if (display.empty()) {
         std::fprintf(stderr, "play fuzzer: could not start Xvfb\n");

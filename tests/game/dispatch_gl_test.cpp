@@ -11,7 +11,14 @@
 #include "support/temp_dir.h"
 
 #include "fresh_game.h"
+#include "game/clicks.h"
+#include "game/key_actions.h"
+#include "game/loop.h"
+#include "game/mouse_look.h"
+#include "game/pointer_capture.h"
+#include "game/recovery.h"
 #include "game/step_clock.h"
+#include "window/x_window.h"
 #include "world/raycast.h"
 
 namespace {

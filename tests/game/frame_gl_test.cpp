@@ -13,6 +13,9 @@
 #include "block/atlas.h"
 #include "block/bmp_encoder.h"
 #include "fresh_game.h"
+#include "game/frame.h"
+#include "game/inventory.h"
+#include "game/loop.h"
 #include "support/temp_dir.h"
 
 namespace {

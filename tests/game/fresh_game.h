@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "game/game.h"
+#include "game/inventory.h"
+#include "game/pointer_capture.h"
+#include "game/screens.h"
 
 // The screens, the keys, the pointer's state, the player and the inventory
 // as start-up leaves them, over the world `world` points to (which stays as
@@ -29,6 +32,7 @@ public:
         ownWorld->generateFlatWorld();
         world = ownWorld.get();
         putGameShellBackToStart();
+        resetInputDispatch();
     }
     ~FreshGame() { world = nullptr; }
     FreshGame(const FreshGame&) = delete;

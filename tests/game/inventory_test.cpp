@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fresh_game.h"
+#include "game/inventory.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "game/frame.h"
 #include "game/game.h"
 #include "support/temp_dir.h"
 

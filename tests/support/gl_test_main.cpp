@@ -8,7 +8,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
-#include "game/driver_pin.h"
+#include "window/driver_pin.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

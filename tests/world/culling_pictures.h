@@ -15,7 +15,9 @@
 
 #include "block/atlas.h"
 #include "culling/frustum.h"
+#include "game/frame.h"
 #include "game/game.h"
+#include "window/x_window.h"
 #include "world/world.h"
 
 namespace culling {

@@ -1,4 +1,4 @@
-#include "game/driver_pin.h"
+#include "window/driver_pin.h"
 
 #ifdef CUBESHORE_SANITIZE
 #include <fstream>

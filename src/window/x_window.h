@@ -1,7 +1,16 @@
 // What freeglut does not tell the game about its X window: what the window manager is told of it, input waiting on the connection, the keyboard focus, the keys held, the window's part on the screen and the pointer's confinement to it.
+// Works on the window whose GL context is current; knows nothing of the game.
 #pragma once
 
 #include <vector>
+
+// The window's one size, as the window manager is told it; the game draws
+// its picture at this size.
+constexpr int windowWidth = 800, windowHeight = 600;
+
+// The window's size now, as the last reshape gave it (800 x 600 until then):
+// the pointer is over the window, and the window on the screen, within it.
+void noteWindowSize(int width, int height);
 
 // Tells the window manager the window's one size (800 x 600 as its least and
 // its most, so that no maximise is offered) and its name for the desktop

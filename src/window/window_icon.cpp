@@ -1,15 +1,13 @@
-// The window's icon: the cube of the icon's block, drawn from the pictures
-// the atlas holds, so that the window shows what the desktop entry shows.
+#include "window/window_icon.h"
+
 #include <cstdint>
 #include <vector>
 
 #include <GL/gl.h>
 
 #include "block/atlas.h"
-#include "block/catalogue.h"
 #include "block/cube_picture.h"
-#include "game/game.h"
-#include "game/x_window.h"
+#include "window/x_window.h"
 
 namespace {
 
@@ -18,9 +16,9 @@ constexpr int iconSizes[] = {16, 32, 48, 64};
 
 } // namespace
 
-void giveWindowItsIcon() {
+void giveWindowItsIcon(unsigned atlasTexture, const Skin& skin) {
     std::vector<unsigned char> atlas(std::size_t(atlasWidth) * atlasHeight * 4);
-    glBindTexture(GL_TEXTURE_2D, terrainAtlasID);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
 
@@ -32,7 +30,6 @@ void giveWindowItsIcon() {
             return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]);
         };
     };
-    const Skin &skin = world->registry.get(iconBlockId).skin;
     std::vector<unsigned long> property;
     for (int size : iconSizes) {
         property.push_back((unsigned long)size);

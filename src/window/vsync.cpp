@@ -1,4 +1,4 @@
-#include "game/vsync.h"
+#include "window/vsync.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "game/x_window.h"
+#include "window/x_window.h"
 
 #include <poll.h>
 
-#include "game/game.h" // before Xlib, whose macros would clash
+#include "input/input.h" // before Xlib, whose macros would clash
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,8 @@
 
 namespace {
 
+int sizeWidth = windowWidth, sizeHeight = windowHeight; // see noteWindowSize
+
 // freeglut draws straight into its X window, so the current GL drawable is it.
 Display* connection() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
@@ -33,8 +35,7 @@ bool pointerPosition(Display* display, Window window, int& x, int& y) {
 
 bool pointerOverWindow(Display* display, Window window) {
     int x, y;
-    const PicturePlace& place = picturePlace();
-    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < place.width && y < place.height;
+    return pointerPosition(display, window, x, y) && x >= 0 && y >= 0 && x < sizeWidth && y < sizeHeight;
 }
 
 // Keys that GLUT reports by a code of their own rather than by their
@@ -103,6 +104,11 @@ Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
 }
 
 } // namespace
+
+void noteWindowSize(int width, int height) {
+    sizeWidth = width;
+    sizeHeight = height;
+}
 
 void describeWindowToManager() {
     Display* display = connection();
@@ -190,8 +196,7 @@ KeyboardFocus keyboardFocus() {
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }
 
 ScreenPart windowOnScreen() {
-    const PicturePlace& place = picturePlace();
-    ScreenPart part{0, 0, place.width, place.height};
+    ScreenPart part{0, 0, sizeWidth, sizeHeight};
     Display* display = connection();
     const Window window = gameWindow();
     if (!display || !window)
@@ -205,10 +210,10 @@ ScreenPart windowOnScreen() {
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     part.windowX = x;
     part.windowY = y;
-    part.left = std::clamp(-x, 0, place.width);
-    part.top = std::clamp(-y, 0, place.height);
-    part.right = std::clamp(screenWidth - x, part.left, place.width);
-    part.bottom = std::clamp(screenHeight - y, part.top, place.height);
+    part.left = std::clamp(-x, 0, sizeWidth);
+    part.top = std::clamp(-y, 0, sizeHeight);
+    part.right = std::clamp(screenWidth - x, part.left, sizeWidth);
+    part.bottom = std::clamp(screenHeight - y, part.top, sizeHeight);
     return part;
 }
 

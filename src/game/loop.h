@@ -1,0 +1,17 @@
+// The idle and reshape callbacks: the player's steps and the window's size.
+#pragma once
+
+#include "game/picture_place.h"
+
+// Waits until input comes or the next step is due, then does idleWork.
+void idle();
+// Follows the keyboard focus, keeps unsaved changes and runs the steps due
+// by monotonicSeconds(), asking for a frame when there is something new to
+// show. Called on its own, without the wait, by code that calls the
+// callbacks itself (the play fuzzer).
+void idleWork();
+// Records the window's size; without a window manager, asks for 800 x 600
+// back (nothing else would keep it).
+void reshape(int width, int height);
+// Where the picture lies in the window, as the last reshape left it.
+const PicturePlace& picturePlace();

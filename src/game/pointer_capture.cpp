@@ -1,0 +1,125 @@
+#include "game/pointer_capture.h"
+
+#include <GL/freeglut.h>
+
+#include "game/game.h"
+#include "game/key_actions.h"
+#include "game/mouse_look.h"
+#include "game/screens.h"
+#include "game/step_clock.h"
+#include "input/focus_click.h"
+#include "window/x_window.h"
+
+namespace {
+
+// What start-up leaves, and resetInputDispatch puts back.
+struct PointerState {
+    bool confined = false;
+    bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
+    bool hadKeyboard = true;
+    FocusClick focusClick;
+};
+PointerState state;
+
+void pausePlay() {
+    if (!mouse.uiMode && !titleShown()) {
+        togglePauseMenu();
+        glutPostRedisplay();
+    }
+}
+
+} // namespace
+
+bool homeOf(const ScreenPart& part, int& homeX, int& homeY) {
+    if (part.right <= part.left || part.bottom <= part.top)
+        return false;
+    homeX = (part.left + part.right) / 2;
+    homeY = (part.top + part.bottom) / 2;
+    return true;
+}
+
+void freePointer(bool free) {
+    mouse.uiMode = free;
+    mouse.updateMouseState();
+    if (free) {
+        releasePointer();
+        state.confined = false;
+        return;
+    }
+    int homeX, homeY;
+    if (!homeOf(windowOnScreen(), homeX, homeY))
+        return;
+    // Where the pointer was is not known, so the warp's own event could not
+    // be told from motion: none is asked for when it is home already.
+    if (!pointerAt(homeX, homeY))
+        mouse.warped(homeX, homeY, warpPointer(homeX, homeY));
+    state.confined = state.windowShown && confinePointer(); // after the warp, which brings the pointer into the window
+}
+
+void keyFromThePlayer() { state.focusClick.keyFromThePlayer(); }
+
+bool isFocusClick(int button) {
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON)
+        return false; // the wheel brings no window forward
+    FocusClick& rule = state.focusClick;
+    if (!rule.deciding())
+        return false;
+    const bool wasAway = rule.away();
+    const bool focusClick = rule.takePress(monotonicSeconds());
+    if (wasAway) {
+        // The keyboard may be back already, idle not having looked yet: this
+        // press brought it, and the return is taken now.
+        const KeyboardFocus focus = keyboardFocus();
+        if (focus != KeyboardFocus::elsewhere)
+            followKeyboard(focus);
+    }
+    return focusClick;
+}
+
+void followKeyboard(KeyboardFocus focus) {
+    const bool hasKeyboard = focus == KeyboardFocus::here;
+    const bool elsewhere = focus == KeyboardFocus::elsewhere;
+    if (elsewhere != state.focusClick.away())
+        state.focusClick.follow(elsewhere, monotonicSeconds());
+    if (!hasKeyboard) {
+        // Key releases that happen while another window has the keyboard
+        // never arrive: without the keyboard, no key is held. The pause menu
+        // lets the pointer go until the player plays on (Esc).
+        keyboard.releaseAll();
+        pausePlay();
+    } else if (!state.hadKeyboard) {
+        // A key already down when the keyboard comes back is held: its
+        // repeats do not act, and a held W walks on.
+        for (unsigned code : keysHeld())
+            keyboard.keyPressed(code);
+    }
+    // A click on "Start" is still held when play begins, and the server keeps
+    // the pointer for that button until it is released: confine it then.
+    if (hasKeyboard && !mouse.uiMode && !state.confined && state.windowShown)
+        state.confined = confinePointer();
+    state.hadKeyboard = hasKeyboard;
+}
+
+void windowStatus(int shown) {
+    state.windowShown = shown != GLUT_HIDDEN;
+    if (!state.windowShown) {
+        // Minimised or on another workspace, the game is not being played.
+        // The manager takes the keyboard too, but a game held up may hear of
+        // the window hidden only once it is back, with the keyboard.
+        if (managedByWindowManager())
+            pausePlay();
+        followKeyboard(keyboardFocus()); // at once: a restore may come before idle looks
+    }
+    if (state.windowShown || !state.confined)
+        return;
+    // The server ends the grab of a window that is hidden; followKeyboard
+    // takes it anew once the window shows. Where the pointer then is, only
+    // the next motion tells.
+    state.confined = false;
+    mouse.firstMove = true;
+}
+
+void resetInputDispatch() {
+    state = PointerState();
+    resetMouseLook();
+}

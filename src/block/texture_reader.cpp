@@ -2,17 +2,16 @@
 
 #include "block/bmp_header.h"
 #include "files/regular_file.h"
+#include "files/whole_file.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace {
 
 // Texture files are a few hundred bytes; this only keeps a stray huge file
 // from being read into memory.
-constexpr long maxFileSize = 64L * 1024 * 1024;
+constexpr std::size_t maxFileSize = 64u << 20;
 
 RawImage refuse(const char** reason, const char* why) {
     *reason = why;
@@ -49,23 +48,6 @@ RawImage decodeBMP(const std::uint8_t* data, std::size_t size, const char** reas
     return image;
 }
 
-namespace {
-
-// Reads a whole texture file into `bytes`; the reason when it cannot.
-const char* readWholeFile(FILE* file, std::vector<std::uint8_t>& bytes) {
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0)
-        return "cannot be read";
-    if (info.st_size > maxFileSize)
-        return "file is too large";
-    bytes.resize(std::size_t(info.st_size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        return "cannot be read";
-    return nullptr;
-}
-
-} // namespace
-
 RawImage loadBMPRaw(const char* path) {
     OpenRefusal refusal = OpenRefusal::none;
     FILE* file = openRegularFileToRead(path, refusal);
@@ -77,7 +59,7 @@ RawImage loadBMPRaw(const char* path) {
     }
     std::vector<std::uint8_t> bytes;
     if (file) {
-        reason = readWholeFile(file, bytes);
+        reason = readWholeStream(file, bytes, maxFileSize, LongerFile::refuse);
         std::fclose(file);
     }
 

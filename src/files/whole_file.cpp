@@ -9,6 +9,17 @@
 
 #include "files/regular_file.h"
 
+const char* readWholeStream(std::FILE* stream, std::vector<std::uint8_t>& bytes, std::size_t most, LongerFile longer) {
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) != 0)
+        return "cannot be read";
+    const std::size_t size = std::size_t(info.st_size);
+    if (size > most && longer == LongerFile::refuse)
+        return "file is too large";
+    bytes.resize(std::min(size, most));
+    return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size() ? nullptr : "cannot be read";
+}
+
 FileRead readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string* why) {
     const auto refuse = [&](std::string reason) {
         if (why)
@@ -26,15 +37,10 @@ FileRead readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::
             return FileRead::missing;
         return refuse(std::string("cannot be opened: ") + std::strerror(errno));
     }
-    bool ok = false;
-    struct stat info {};
-    if (::fstat(::fileno(in), &info) == 0) {
-        // The largest map an editor writes is 32 bits per pixel, about 8 MB;
-        // a longer file is read only that far, with room for odd headers.
-        constexpr std::size_t mostBytes = 32u << 20;
-        bytes.resize(std::min(std::size_t(info.st_size), mostBytes));
-        ok = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
-    }
+    // The largest map an editor writes is 32 bits per pixel, about 8 MB;
+    // a longer file is read only that far, with room for odd headers.
+    constexpr std::size_t mostBytes = 32u << 20;
+    const char* failed = readWholeStream(in, bytes, mostBytes, LongerFile::cut);
     std::fclose(in);
-    return ok ? FileRead::read : refuse("cannot be read");
+    return failed ? refuse(failed) : FileRead::read;
 }

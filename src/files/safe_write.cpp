@@ -40,13 +40,13 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// A save writes "<map>.saving-" and six letters and digits that spell its
-// file's device and inode numbers, and holds an flock on that file from
-// before the name exists until the file is renamed over the map. So a file
-// of that name which nobody has locked is the remains of a save whose
-// process died: proof that it is stale. A player's own file named
-// "map.bmp.saving-backup" does not spell its inode, and a save still being
-// written by another game is locked: neither is ever removed.
+// A write to "<file>" writes "<file>.saving-" and six letters and digits
+// that spell its temporary's device and inode numbers, and holds an flock on
+// the temporary from before the name exists until it is renamed over the
+// file. So a file of that name which nobody has locked is the remains of a
+// write whose process died: proof that it is stale. A player's own file
+// named "map.bmp.saving-backup" does not spell its inode, and a write still
+// under way in another game is locked: neither is ever removed.
 constexpr const char* temporaryInfix = ".saving-";
 constexpr std::size_t tagLength = 6; // as many characters as mkstemp's
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "recovery/kept_cells.h"
 #include "recovery/origin.h"

@@ -1,8 +1,8 @@
 // The map file: its exact bytes, loading it back, files that must be
-// refused, and saves that fail without harming the map already on disk.
+// refused, and the map a save keeps aside. Writing it safely (through
+// links, failures that leave the old map, killed saves) is tested in
+// tests/files.
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,13 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "game/clicks.h"
 #include "game/frame.h"
 #include "game/game.h"
+#include "game/icon.h"
 #include "game/inventory.h"
 #include "game/key_actions.h"
 #include "game/loop.h"
@@ -38,7 +39,7 @@ void startUp(int& argc, char** argv) {
     world = new World(BlockRegistry(nowSlotNumber, terrainAtlasID, findDataFolder()));
     // Every picture that made it into the atlas took a slot of its own.
     noteRefusedPictures(int(textureLoadOrder().size()) - nowSlotNumber);
-    giveWindowItsIcon(terrainAtlasID, world->registry.get(iconBlockId).skin);
+    giveWindowItsIcon(iconFromTheAtlas());
     std::string refusal;
     if (world->loadFromBMP(mapFileName, &refusal)) {
         std::puts("Load successful!!");

@@ -1,9 +1,12 @@
-// The window's icon: the cube of a block, drawn from the pictures the atlas
-// holds, so that the window shows what the desktop entry shows.
+// Gives the window its icon at the sizes window lists and task bars ask for most.
 #pragma once
 
-#include "block/block.h"
+#include <cstdint>
+#include <functional>
+#include <vector>
 
-// Reads the atlas texture `atlas` back from GL (its context current) and
-// gives the window the cube of `skin` at the sizes task bars ask for.
-void giveWindowItsIcon(unsigned atlas, const Skin& skin);
+// The icon at `size` x `size` pixels: words of 0xAARRGGBB, row by row from the top.
+using IconPicture = std::function<std::vector<std::uint32_t>(int size)>;
+
+// Asks `picture` for each size and hands them all to the window manager.
+void giveWindowItsIcon(const IconPicture& picture);

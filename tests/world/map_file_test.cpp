@@ -27,7 +27,7 @@
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 #include "support/temp_dir.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

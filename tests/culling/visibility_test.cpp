@@ -10,7 +10,7 @@
 
 #include "culling/visibility.h"
 #include "support/game_camera.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

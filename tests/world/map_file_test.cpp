@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include "block/bmp_encoder.h"
+#include "support/bytes.h"
 #include "support/fifo.h"
+#include "support/folder.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 #include "support/temp_dir.h"
@@ -33,23 +35,10 @@ namespace {
 
 constexpr std::size_t fileSize = 2098230, paletteAt = 54, pixelsAt = 1078;
 
-std::vector<std::uint8_t> bytesOf(const std::string& path) {
-    const std::string s = readFile(path);
-    return {s.begin(), s.end()};
-}
-
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out.flush());
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A world in which every ID 0..255 appears, in a pattern that differs along every axis.
@@ -64,7 +53,7 @@ std::vector<std::uint8_t> savedPatternMap(const TempDir& dir) {
     World world{catalogueRegistry()};
     fillPattern(world);
     EXPECT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    return bytesOf(dir.file("map.bmp"));
+    return fileBytes(dir.file("map.bmp"));
 }
 
 TEST(MapFile, SaveAndLoadRestoreEveryCell) {
@@ -98,7 +87,7 @@ TEST(MapFile, FlatWorldFileHasTheExactHeaderDefaultColoursAndFloorTile) {
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
     EXPECT_TRUE(world.hasPalette);
 
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     const std::uint8_t header[54] = {
         'B', 'M', 0x36, 0x04, 0x20, 0x00, 0, 0, 0, 0, 0x36, 0x04, 0, 0, // file size 2098230, pixels at 1078
@@ -160,7 +149,7 @@ TEST(MapFile, PixelsMapToCellsTileByTile) {
         EXPECT_EQ(MapCells::indexOf(c.x, c.y, c.z), MapCells::noCell) << c.x << ", " << c.y << ", " << c.z;
     // The saved file holds each cell at its pixel.
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     for (const auto& c : cases)
         EXPECT_EQ(file[pixelsAt + std::size_t(c.py) * 2048 + std::size_t(c.px)], 100 + c.px % 100)
@@ -174,7 +163,7 @@ TEST(MapFile, IdsAboveTheByteAreSavedAsTheirLowBits) {
     world.setBlock(3, 1, 5, -5);   // pixel (131, 5)
     world.setBlock(4, 1, 5, 256);  // pixel (132, 5)
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     const std::size_t at = pixelsAt + 5 * 2048 + 130;
     EXPECT_EQ(file[at], 44);
@@ -187,7 +176,7 @@ TEST(MapFile, LoadedPaletteIsWrittenBackUnchanged) {
     World source{catalogueRegistry()};
     fillPattern(source);
     ASSERT_TRUE(source.saveToBMP(dir.file("first.bmp").c_str()));
-    std::vector<std::uint8_t> file = bytesOf(dir.file("first.bmp"));
+    std::vector<std::uint8_t> file = fileBytes(dir.file("first.bmp"));
     for (std::size_t i = 0; i < 1024; ++i)
         file[paletteAt + i] = std::uint8_t(255 - i * 7);
     ASSERT_TRUE(writeBytes(dir.file("painted.bmp"), file));
@@ -195,17 +184,12 @@ TEST(MapFile, LoadedPaletteIsWrittenBackUnchanged) {
     World world{catalogueRegistry()};
     ASSERT_TRUE(world.loadFromBMP(dir.file("painted.bmp").c_str()));
     ASSERT_TRUE(world.saveToBMP(dir.file("again.bmp").c_str()));
-    EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == file) << "the resaved file differs from the loaded one";
+    EXPECT_TRUE(fileBytes(dir.file("again.bmp")) == file) << "the resaved file differs from the loaded one";
 }
 
 // Reads a map written with another header, the rows the other way up, a gap
 // before the pixels or a true-colour picture: every cell as saved.
 using Edit = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& game)>;
-
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i)
-        b.at(at + i) = std::uint8_t(v >> (8 * i));
-}
 
 // The game's file with a header of `headerSize` bytes (the colour table
 // after it) and `gap` bytes before the pixels.
@@ -305,7 +289,7 @@ TEST(MapFile, LoaderHonoursTheHeader) {
         EXPECT_EQ(wrong, 0);
         // Saved again, it is the game's own file.
         ASSERT_TRUE(world.saveToBMP(dir.file("again.bmp").c_str()));
-        EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == game);
+        EXPECT_TRUE(fileBytes(dir.file("again.bmp")) == game);
     }
 }
 
@@ -437,7 +421,7 @@ TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
     for (std::size_t i = 0; i < variants.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.format) + " " + c.options);
-        const std::vector<std::uint8_t> file = bytesOf(dir.file("im" + std::to_string(i) + ".bmp"));
+        const std::vector<std::uint8_t> file = fileBytes(dir.file("im" + std::to_string(i) + ".bmp"));
         ASSERT_GT(file.size(), 30u);
         EXPECT_EQ(file[14], c.headerSize);
         EXPECT_EQ(file[c.headerSize == 12 ? 24 : 28], c.bits);
@@ -465,7 +449,7 @@ TEST(MapFile, RefusedFilesLeaveTheWorldAsItWas) {
     World source{catalogueRegistry()};
     fillPattern(source);
     ASSERT_TRUE(source.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> good = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> good = fileBytes(dir.file("map.bmp"));
 
     const std::vector<std::uint8_t> runLength = onePixelAtATime(good);
     std::vector<std::uint8_t> deep = good; // a full-size file claiming 24 bits per pixel
@@ -519,7 +503,7 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
 
     world.generateFlatWorld();
     ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(path);
+    const std::vector<std::uint8_t> file = fileBytes(path);
     ASSERT_EQ(file.size(), fileSize);
     EXPECT_EQ(file[pixelsAt], 1);
     EXPECT_EQ(file[pixelsAt + 128], 0); // was patternId(0, 1, 0) = 13
@@ -534,7 +518,7 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     const bool relative = world.saveToBMP("other.bmp");
     std::filesystem::current_path(before);
     EXPECT_TRUE(relative);
-    EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
+    EXPECT_EQ(fileBytes(dir.file("other.bmp")), file);
 }
 
 // A save killed while writing leaves its temporary file; the next save
@@ -545,7 +529,7 @@ TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     World world{catalogueRegistry()};
     fillPattern(world);
     ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::uint8_t> map = bytesOf(path);
+    const std::vector<std::uint8_t> map = fileBytes(path);
     const std::vector<std::string> players = {"map.bmp.saving-a1B2c3", "map.bmp.saving-backup", "map.bmp.saving-notes",
                                               "map.bmp.saving-a1B2c3.txt", "other.bmp.saving-a1B2c3"};
     const std::vector<std::uint8_t> notes = {1, 2};
@@ -557,7 +541,7 @@ TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     world.generateFlatWorld();
     ASSERT_TRUE(killedWritingPast(1u << 20, [&] { world.saveToBMP(path.c_str()); }))
         << "the saver was not killed while writing";
-    EXPECT_EQ(bytesOf(path), map) << "the killed save changed the map";
+    EXPECT_EQ(fileBytes(path), map) << "the killed save changed the map";
     std::vector<std::string> left = folderEntries(dir.path());
     ASSERT_EQ(left.size(), players.size() + 2) << "the killed save left no temporary file";
 
@@ -566,8 +550,8 @@ TEST(MapFile, SaveClearsWhatAKilledSaveLeftAndNothingElse) {
     expected.push_back("map.bmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(dir.path()), expected);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-backup")), map);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-a1B2c3")), notes);
+    EXPECT_EQ(fileBytes(dir.file("map.bmp.saving-backup")), map);
+    EXPECT_EQ(fileBytes(dir.file("map.bmp.saving-a1B2c3")), notes);
 }
 
 // Saves the world at `path`; what the save printed.
@@ -605,13 +589,13 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         EXPECT_EQ(savePrinting(world, path, saved),
                   "The map that could not be loaded is kept as " + dir.file(c.keptAs) + "\n");
         EXPECT_TRUE(saved);
-        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+        EXPECT_EQ(fileBytes(dir.file(c.keptAs)), unloadable);
         struct stat kept {};
         ASSERT_EQ(::stat(dir.file(c.keptAs).c_str(), &kept), 0);
         EXPECT_EQ(kept.st_mode & 07777, 0604u);
         for (const std::string& name : c.earlier)
-            EXPECT_EQ(bytesOf(dir.file(name)), std::vector<std::uint8_t>{1});
-        const std::vector<std::uint8_t> flat = bytesOf(path);
+            EXPECT_EQ(fileBytes(dir.file(name)), std::vector<std::uint8_t>{1});
+        const std::vector<std::uint8_t> flat = fileBytes(path);
         ASSERT_EQ(flat.size(), fileSize);
         EXPECT_EQ(flat[pixelsAt], 1);
 
@@ -621,7 +605,7 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         EXPECT_EQ(savePrinting(world, path, saved), "");
         EXPECT_TRUE(saved);
         EXPECT_EQ(folderEntries(dir.path()).size(), files);
-        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+        EXPECT_EQ(fileBytes(dir.file(c.keptAs)), unloadable);
     }
 
     // A missing map keeps nothing, and a loaded one neither.
@@ -681,7 +665,7 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
             ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &info), 0);
             EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first << " is no longer a link";
         }
-        const std::vector<std::uint8_t> file = bytesOf(target);
+        const std::vector<std::uint8_t> file = fileBytes(target);
         ASSERT_EQ(file.size(), fileSize);
         EXPECT_EQ(file[pixelsAt + 128], 0); // the flat world's air above the floor
         std::vector<std::string> expectedHere = {"map.bmp", "worlds"};
@@ -712,7 +696,7 @@ TEST(MapFile, SaveKeepsTheOwnerOfAnExistingMap) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(bytesOf(path).at(pixelsAt + 3 * 2048 + 384 + 3), 3); // cell (3, 3, 3): tile 3, row 3
+    EXPECT_EQ(fileBytes(path).at(pixelsAt + 3 * 2048 + 384 + 3), 3); // cell (3, 3, 3): tile 3, row 3
 }
 
 // --- Saves that must fail and leave the old map exactly as it was ---------
@@ -764,18 +748,18 @@ struct OldMap {
         fillPattern(old);
         if (!old.saveToBMP(path.c_str()))
             ADD_FAILURE() << "could not write the old map";
-        bytes = bytesOf(path);
+        bytes = fileBytes(path);
         newer.generateFlatWorld();
     }
     ~OldMap() { ::chmod(folder.c_str(), 0755); } // so that the scratch folder can be removed
 
     void expectIntact() const {
-        EXPECT_TRUE(bytesOf(path) == bytes) << "the old map was changed";
+        EXPECT_TRUE(fileBytes(path) == bytes) << "the old map was changed";
         EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"map.bmp"}) << "a temporary file was left";
     }
 
     // The saved map now holds the flat world, whose first layer above the floor is air.
-    bool replaced() const { return bytesOf(path).at(pixelsAt + 128) == 0 && bytes.at(pixelsAt + 128) != 0; }
+    bool replaced() const { return fileBytes(path).at(pixelsAt + 128) == 0 && bytes.at(pixelsAt + 128) != 0; }
 };
 
 TEST(MapFileFailures, FolderWithoutWritePermission) {

@@ -36,7 +36,7 @@ std::string describe(const SideLinks& links) {
     return text;
 }
 
-TEST(SideLinks, HandMadeChunks) {
+TEST(SideLinks, TwoSidesLinkOnlyThroughOpenCellsThatMeet) {
     const struct {
         const char* chunk;
         SightBlockers blockers;

@@ -26,7 +26,7 @@ void expectVector(const Vector& v, float x, float y, float z, float tolerance = 
 
 // ---- Vector ----
 
-TEST(VectorTest, LengthAndUnit) {
+TEST(VectorTest, UnitHasLengthOneAndTheZeroVectorStaysZero) {
     EXPECT_EQ(Vector(3, 4, 0).abs(), 5.0f);
     EXPECT_EQ(Vector(0, -12, 5).abs(), 13.0f);
     EXPECT_EQ(Vector(1, 1, 1).abs(), float(std::sqrt(3.0)));
@@ -46,7 +46,7 @@ TEST(VectorTest, LengthAndUnit) {
         EXPECT_NEAR(d.unit().abs(), 1.0f, 1e-6f) << d.x << " " << d.y << " " << d.z;
 }
 
-TEST(VectorTest, ScaleAddAndCopy) {
+TEST(VectorTest, ScalingAndAddingGoAxisByAxisAndLeaveTheOperands) {
     const Vector a(1, 2, 3);
     expectVector(a * 0, 0, 0, 0);
     expectVector(a * -2.5f, -2.5f, -5, -7.5f);
@@ -98,7 +98,7 @@ TEST(AngleTest, ConstructorNormalisesExactly) {
     }
 }
 
-TEST(AngleTest, DirectionVector) {
+TEST(AngleTest, CooPointsWhereTheViewLooksAtLengthR) {
     expectVector(Angle(0, 0).coo(5), 0, 0, -5);
     expectVector(Angle(0, kHalfPi).coo(1), 1, 0, 0, 1e-6f);
     expectVector(Angle(0, -kHalfPi).coo(2), -2, 0, 0, 1e-6f);
@@ -161,7 +161,7 @@ TEST(BoxTest, IntersectsIsStrictAndSymmetric) {
     }
 }
 
-TEST(BoxTest, MoveCenterAndCell) {
+TEST(BoxTest, MoveShiftsACopyAndACellSpansOneUnitFromItsCorner) {
     const Box player = box(-0.3f, 0, -0.3f, 0.3f, 1.8f, 0.3f);
     const Box moved = player.move(64, 16, 64);
     expectVector(moved.min, -0.3f + 64, 16, -0.3f + 64);

@@ -104,7 +104,7 @@ TEST(MapOrigin, EachKindRoundTripsAndOnlyTheSameFileIsTheSame) {
     EXPECT_EQ(recordedOrigin(damaged.data(), 100).kind, MapOrigin::Kind::unknown);
 }
 
-TEST(MapOrigin, OfTheFileAtAPath) {
+TEST(MapOrigin, AMissingOrUnreadablePathIsNoFileAndAFileIsKnownByItsBytes) {
     TempDir dir;
     const std::string map = dir.file("map.bmp");
     EXPECT_EQ(originOfFile(map.c_str()).kind, MapOrigin::Kind::noFile);

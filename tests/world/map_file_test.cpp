@@ -109,7 +109,7 @@ TEST(MapFile, FlatWorldFileHasTheExactHeaderDefaultColoursAndFloorTile) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(MapFile, DefaultPaletteColours) {
+TEST(MapFile, TheDefaultPaletteGivesEachIdItsOwnColour) {
     World world{catalogueRegistry()};
     world.createDefaultPalette();
     EXPECT_TRUE(world.hasPalette);

@@ -18,21 +18,13 @@
 #include <random>
 #include <thread>
 
+#include "support/bytes.h"
+
 #include <X11/Xlib.h> // after gtest (through the harness): its macros clash with gtest's names
 
 namespace faults {
 
 namespace {
-
-void put16(std::string& bytes, std::size_t at, unsigned v) {
-    bytes[at] = char(v & 0xff);
-    bytes[at + 1] = char((v >> 8) & 0xff);
-}
-
-void put32(std::string& bytes, std::size_t at, unsigned v) {
-    put16(bytes, at, v & 0xffff);
-    put16(bytes, at + 2, v >> 16);
-}
 
 bool within(int v, int low, int high) { return v >= low && v <= high; }
 
@@ -161,15 +153,6 @@ std::string bmp24(int width, int height, const std::function<unsigned(int, int)>
 }
 
 bool writeBytes(const std::string& path, const std::string& bytes) { return writeFile(path, bytes); }
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 

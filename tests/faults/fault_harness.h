@@ -60,8 +60,6 @@ const std::string failedLine = "Failed to save the world.";
 std::string bmp24(int width, int height, const std::function<unsigned(int x, int y)>& colour);
 
 bool writeBytes(const std::string& path, const std::string& bytes);
-// The names in a folder, sorted.
-std::vector<std::string> entriesOf(const std::string& folder);
 bool startsWith(const std::string& s, const std::string& prefix);
 
 // ---------------------------------------------------------------- programs

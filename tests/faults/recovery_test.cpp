@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/folder.h"
 
 #include <X11/Xlib.h> // after the harness: its macros clash with gtest's
 
@@ -112,7 +113,7 @@ protected:
     // The names in the folder that start with "map.unsaved".
     std::vector<std::string> copies() const {
         std::vector<std::string> names;
-        for (const std::string& name : entriesOf(folder.path()))
+        for (const std::string& name : folderEntries(folder.path()))
             if (startsWith(name, "map.unsaved")) names.push_back(name);
         return names;
     }

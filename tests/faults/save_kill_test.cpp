@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/folder.h"
 
 namespace faults {
 namespace {
@@ -57,7 +58,7 @@ bool recoveryFile(const std::string& folder, const std::string& name) {
 // each must be a save's temporary file.
 std::vector<std::string> leftovers(const std::string& folder) {
     std::vector<std::string> names;
-    for (const std::string& name : entriesOf(folder))
+    for (const std::string& name : folderEntries(folder))
         if (name != "img" && name != "map.bmp" && !recoveryFile(folder, name)) {
             EXPECT_TRUE(startsWith(name, "map.bmp.saving-")) << "a stray file: " << name;
             names.push_back(name);
@@ -75,7 +76,7 @@ protected:
     void startAndSeeTheMap(bool holes) {
         ASSERT_NO_FATAL_FAILURE(launchGame());
         ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value())
-            << "the map was not loaded; the folder holds " << entriesOf(folder.path()).size() << " entries";
+            << "the map was not loaded; the folder holds " << folderEntries(folder.path()).size() << " entries";
         pressStart();
         const Picture standing = waitForStill("standing");
         ASSERT_TRUE(holes ? holeAhead(standing) : wallAhead(standing)) << "the game shows another world than the map's";

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/bytes.h"
 #include "support/fifo.h"
+#include "support/folder.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 
@@ -20,11 +22,6 @@ namespace {
 const char* const brokenTexture = "img/soil/top.bmp"; // the floor's face
 const std::string loadFailed = "Load failed... Generating new world.";
 const std::string loaded = "Load successful!!";
-
-void put32(std::string& bytes, std::size_t at, unsigned v) {
-    for (int i = 0; i < 4; ++i)
-        bytes[at + std::size_t(i)] = char((v >> (8 * i)) & 0xff);
-}
 
 class StartupFaults : public FaultTest {
 protected:
@@ -240,7 +237,7 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         // What stands at the map's name is still there, unchanged.
         auto expectMadeIntact = [&] {
             if (folderInPlace)
-                EXPECT_EQ(entriesOf(path), std::vector<std::string>{"keep"});
+                EXPECT_EQ(folderEntries(path), std::vector<std::string>{"keep"});
             else if (fifoInPlace)
                 EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path))) << "the FIFO was replaced";
             else

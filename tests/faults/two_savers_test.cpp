@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 
 namespace faults {
@@ -34,7 +35,7 @@ TEST(TwoSavers, SavingOneMapInTurnsNeitherMakesTheOtherFail) {
     EXPECT_TRUE(exitedWell(first.wait())) << "a save of the first program failed";
     EXPECT_TRUE(exitedWell(second.wait())) << "a save of the second program failed";
     EXPECT_EQ(mapDifference(a, readFile(play + "/map.bmp")), "");
-    EXPECT_EQ(entriesOf(play), (std::vector<std::string>{"map.bmp", "map.bmp.saving-backup"}));
+    EXPECT_EQ(folderEntries(play), (std::vector<std::string>{"map.bmp", "map.bmp.saving-backup"}));
     EXPECT_EQ(readFile(play + "/map.bmp.saving-backup"), backup);
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "files/free_name.h"
+#include "support/bytes.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 
 namespace {

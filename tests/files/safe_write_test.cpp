@@ -24,31 +24,14 @@
 #include <gtest/gtest.h>
 
 #include "files/safe_write.h"
+#include "support/bytes.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 // As large as a map file: a write of it can be cut off half-way.
 constexpr std::size_t fileSize = 2098230;
-
-std::vector<std::uint8_t> bytesOf(const std::string& path) {
-    const std::string s = readFile(path);
-    return {s.begin(), s.end()};
-}
-
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Contents that differ from each other's at every byte.
 std::vector<std::uint8_t> pattern(std::uint8_t seed) {
@@ -75,7 +58,7 @@ TEST(SafeWrite, NextWriteClearsWhatAKilledWriteLeftAndNothingElse) {
     // half-way through writing the file.
     ASSERT_TRUE(killedWritingPast(1u << 20, [&] { writeFileAtomically(path, newer); }))
         << "the writer was not killed while writing";
-    EXPECT_EQ(bytesOf(path), older) << "the killed write changed the file";
+    EXPECT_EQ(fileBytes(path), older) << "the killed write changed the file";
     std::vector<std::string> left = folderEntries(dir.path());
     ASSERT_EQ(left.size(), players.size() + 2) << "the killed write left no temporary file";
 
@@ -84,8 +67,8 @@ TEST(SafeWrite, NextWriteClearsWhatAKilledWriteLeftAndNothingElse) {
     expected.push_back("map.bmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folderEntries(dir.path()), expected);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-backup")), older);
-    EXPECT_EQ(bytesOf(dir.file("map.bmp.saving-a1B2c3")), notes);
+    EXPECT_EQ(fileBytes(dir.file("map.bmp.saving-backup")), older);
+    EXPECT_EQ(fileBytes(dir.file("map.bmp.saving-a1B2c3")), notes);
 }
 
 TEST(SafeWrite, SymbolicLinkIsWrittenThroughToItsTarget) {
@@ -121,7 +104,7 @@ TEST(SafeWrite, SymbolicLinkIsWrittenThroughToItsTarget) {
             ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &info), 0);
             EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first << " is no longer a link";
         }
-        EXPECT_EQ(bytesOf(target), newer);
+        EXPECT_EQ(fileBytes(target), newer);
         std::vector<std::string> expectedHere = {"map.bmp", "worlds"};
         if (c.links.size() == 2)
             expectedHere.insert(expectedHere.begin() + 1, "second.bmp");
@@ -144,7 +127,7 @@ TEST(SafeWrite, WriteKeepsTheOwnerOfAnExistingFile) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(bytesOf(path), newer);
+    EXPECT_EQ(fileBytes(path), newer);
 }
 
 // --- Writes that must fail and leave the old file exactly as it was -------
@@ -194,11 +177,11 @@ struct OldFile {
     ~OldFile() { ::chmod(folder.c_str(), 0755); } // so that the scratch folder can be removed
 
     void expectIntact() const {
-        EXPECT_TRUE(bytesOf(path) == older) << "the old file was changed";
+        EXPECT_TRUE(fileBytes(path) == older) << "the old file was changed";
         EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"map.bmp"}) << "a temporary file was left";
     }
 
-    bool replaced() const { return bytesOf(path) == newer; }
+    bool replaced() const { return fileBytes(path) == newer; }
 };
 
 TEST(SafeWriteFailures, FolderWithoutWritePermission) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "block/bmp_encoder.h"
+#include "support/bytes.h"
 #include "support/run_length_file.h"
 #include "world/world.h"
 
@@ -18,11 +19,6 @@ Picture checker() {
         picture.rgba.insert(picture.rgba.end(), {std::uint8_t(dark ? 40 : 200), std::uint8_t(i * 4), 90, 255});
     }
     return picture;
-}
-
-void put32(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        file[at + i] = std::uint8_t(v >> (8 * i));
 }
 
 void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {

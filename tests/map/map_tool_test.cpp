@@ -20,6 +20,7 @@
 #include "landscape.h"
 #include "png_image.h"
 #include "support/fifo.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 #include "world/world.h"
@@ -33,14 +34,6 @@ std::unique_ptr<World> emptyWorld() { return std::make_unique<World>(BlockRegist
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::vector<std::string> entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A failure as a player sees it: a non-zero exit, nothing on standard output
@@ -66,7 +59,7 @@ TEST(MapTool, GenerateIsByteForByteTheSameForASeedAndDiffersForAnother) {
     EXPECT_EQ(a.size(), mapFileSize);
     EXPECT_TRUE(a == readFile(dir.file("b.bmp")));
     EXPECT_FALSE(a == readFile(dir.file("c.bmp")));
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"})) << "temporary files left";
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"})) << "temporary files left";
 
     // What the game loads from it is the generated landscape, cell for cell.
     const auto world = emptyWorld();
@@ -101,7 +94,7 @@ TEST(MapTool, AnExistingFileIsReplacedOnlyWithForce) {
     const ToolRun forced = runTool({"generate", "--seed", "1", "--force", "map.bmp"}, dir.path());
     ASSERT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(readFile(dir.file("map.bmp")).size(), mapFileSize);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"map.bmp"});
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"map.bmp"});
 }
 
 TEST(MapTool, FlatIsTheWorldOfAFirstStart) {
@@ -217,7 +210,7 @@ TEST(MapTool, BadInputGetsOneClearLineAndANonZeroExit) {
         SCOPED_TRACE(c.what);
         expectOneLineFailure(runTool(c.args, dir.path()), c.said);
     }
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"flat.bmp", "notes.txt", "pipe.bmp"}))
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"flat.bmp", "notes.txt", "pipe.bmp"}))
         << "a failure left a file";
 }
 
@@ -245,7 +238,7 @@ TEST(MapTool, RenderFromAnEmptyFolderDrawsWhatItDrawsInTheRepository) {
     const std::string drawn = readFile(dir.file("repository.png"));
     EXPECT_GT(drawn.size(), 1000u);
     EXPECT_TRUE(readFile(dir.file("empty/anywhere.png")) == drawn);
-    EXPECT_EQ(entries(dir.file("empty")), std::vector<std::string>{"anywhere.png"});
+    EXPECT_EQ(folderEntries(dir.file("empty")), std::vector<std::string>{"anywhere.png"});
 }
 
 // Block pictures of one colour each, so the expected pixels follow from the
@@ -400,7 +393,7 @@ TEST_F(Render, NeverWritesOverItsOwnMapNorAnExistingFileUnasked) {
         {"the map through a link", {"render", "link.png", "hand.bmp", "--force"}, "hand.bmp is the map link.png"},
     };
     const std::string map = readFile(dir.file("hand.bmp"));
-    const std::vector<std::string> before = entries(dir.path());
+    const std::vector<std::string> before = folderEntries(dir.path());
     for (const Overwrite& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = c.args;
@@ -409,7 +402,7 @@ TEST_F(Render, NeverWritesOverItsOwnMapNorAnExistingFileUnasked) {
         EXPECT_TRUE(readFile(dir.file("hand.bmp")) == map) << "the map was changed";
         EXPECT_EQ(readFile(dir.file("old.png")), "a picture the player keeps");
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
-        EXPECT_EQ(entries(dir.path()), before);
+        EXPECT_EQ(folderEntries(dir.path()), before);
     }
 }
 
@@ -422,7 +415,7 @@ TEST_F(Render, WithForceAnExistingPictureIsReplacedWhole) {
     const png::Image image = png::decode({bytes.begin(), bytes.end()}, &error);
     ASSERT_FALSE(image.empty()) << error;
     EXPECT_EQ(image.width, 512);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"hand.bmp", "old.png", "pictures"}))
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"hand.bmp", "old.png", "pictures"}))
         << "temporary files left";
 }
 

@@ -13,6 +13,7 @@
 #include "block/block.h"
 #include "block/bmp_header.h"
 #include "recovery/origin.h"
+#include "support/bytes.h"
 #include "support/image_magick.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
@@ -28,8 +29,6 @@ MapCells someCells() {
     world.copyCells(cells);
     return cells;
 }
-
-std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(MapOrigin, TheCopyIsTheMapFileWithARecordAfterThePicture) {
     const MapCells cells = someCells();
@@ -74,7 +73,7 @@ TEST(MapOrigin, TheCopyIsTheMapFileWithARecordAfterThePicture) {
 
 TEST(MapOrigin, EachKindRoundTripsAndOnlyTheSameFileIsTheSame) {
     const MapCells cells = someCells();
-    const MapOrigin a = originOfBytes(bytesOf("one map").data(), 7), b = originOfBytes(bytesOf("another").data(), 7);
+    const MapOrigin a = originOfBytes(asBytes("one map").data(), 7), b = originOfBytes(asBytes("another").data(), 7);
     MapOrigin none, unreadable, unknown;
     none.kind = MapOrigin::Kind::noFile;
     unreadable.kind = MapOrigin::Kind::unreadable;
@@ -94,7 +93,7 @@ TEST(MapOrigin, EachKindRoundTripsAndOnlyTheSameFileIsTheSame) {
 
     // FNV-1a's published values.
     EXPECT_EQ(originOfBytes(nullptr, 0).hash, 0xcbf29ce484222325u);
-    EXPECT_EQ(originOfBytes(bytesOf("a").data(), 1).hash, 0xaf63dc4c8601ec8cu);
+    EXPECT_EQ(originOfBytes(asBytes("a").data(), 1).hash, 0xaf63dc4c8601ec8cu);
 
     // A map file as a save writes it records nothing; nor do a short file or a damaged record.
     const std::vector<std::uint8_t> map = encodeMapFile(cells);
@@ -105,7 +104,7 @@ TEST(MapOrigin, EachKindRoundTripsAndOnlyTheSameFileIsTheSame) {
     EXPECT_EQ(recordedOrigin(damaged.data(), 100).kind, MapOrigin::Kind::unknown);
 }
 
-TEST(MapOrigin, OfTheFileAtAPath) {
+TEST(MapOrigin, AMissingOrUnreadablePathIsNoFileAndAFileIsKnownByItsBytes) {
     TempDir dir;
     const std::string map = dir.file("map.bmp");
     EXPECT_EQ(originOfFile(map.c_str()).kind, MapOrigin::Kind::noFile);
@@ -120,7 +119,7 @@ TEST(MapOrigin, OfTheFileAtAPath) {
     const MapOrigin first = originOfFile(map.c_str());
     EXPECT_EQ(first.kind, MapOrigin::Kind::file);
     EXPECT_EQ(first.size, 11u);
-    EXPECT_TRUE(first.sameAs(originOfBytes(bytesOf("first world").data(), 11)));
+    EXPECT_TRUE(first.sameAs(originOfBytes(asBytes("first world").data(), 11)));
     ASSERT_TRUE(writeFile(map, "first worle"));
     EXPECT_FALSE(originOfFile(map.c_str()).sameAs(first)) << "one byte changed";
 }

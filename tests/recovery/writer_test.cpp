@@ -12,6 +12,7 @@
 #include "block/block.h"
 #include "block/bmp_header.h"
 #include "recovery/writer.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
 
@@ -36,7 +37,7 @@ MapOrigin someOrigin() {
     return origin;
 }
 
-std::string bytesOf(const MapCells& cells) {
+std::string copyFileOf(const MapCells& cells) {
     const std::vector<std::uint8_t> file = encodeRecoveryCopy(cells, someOrigin());
     return std::string(file.begin(), file.end());
 }
@@ -80,11 +81,9 @@ TEST(RecoveryWriter, WritesTheMapASaveWouldWriteOnItsOwnThread) {
     EXPECT_FALSE(fileExists(dir.file("map.unsaved.bmp"))) << "remove() let a write under way put the copy back";
     EXPECT_FALSE(writer.finished().has_value());
     EXPECT_TRUE(writer.writeNow(other, someOrigin()));
-    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(other));
-    std::size_t names = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names += entry.path().filename() == "map.bmp" || entry.path().filename() == "map.unsaved.bmp" ? 1 : 100;
-    EXPECT_EQ(names, 2u) << "a temporary file was left behind";
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == copyFileOf(other));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"map.bmp", "map.unsaved.bmp"}))
+        << "a temporary file was left behind";
 }
 
 TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
@@ -96,11 +95,11 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
     if (writer.start(second, someOrigin())) {
         writer.wait();
         EXPECT_EQ(writer.finished(), std::optional<bool>(true));
-        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
+        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == copyFileOf(second));
     } else {
         writer.wait();
         EXPECT_EQ(writer.finished(), std::optional<bool>(true));
-        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(first));
+        EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == copyFileOf(first));
     }
     const std::string before = readFile(dir.file("map.unsaved.bmp"));
 
@@ -123,7 +122,7 @@ TEST(RecoveryWriter, OnlyOneWriteAtATimeAndAFailureLeavesTheOldCopy) {
     ASSERT_TRUE(writer.start(second, someOrigin()));
     writer.wait();
     EXPECT_EQ(writer.finished(), std::optional<bool>(true));
-    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == bytesOf(second));
+    EXPECT_TRUE(readFile(dir.file("map.unsaved.bmp")) == copyFileOf(second));
 }
 
 // A write of the copy cut off half-way (the writer killed, or its folder
@@ -142,11 +141,8 @@ TEST(RecoveryWriter, RemovingTheCopyClearsWhatACutOffWriteLeft) {
 
     RecoveryWriter next(path);
     EXPECT_TRUE(next.remove());
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        left.push_back(entry.path().filename());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"map.bmp.saving-a1B2c3", "map.unsaved.bmp.saving-backup"}));
+    EXPECT_EQ(folderEntries(dir.path()),
+              (std::vector<std::string>{"map.bmp.saving-a1B2c3", "map.unsaved.bmp.saving-backup"}));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "block/bmp_encoder.h"
 #include "block/catalogue.h"
 #include "support/temp_dir.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

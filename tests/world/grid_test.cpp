@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

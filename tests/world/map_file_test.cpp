@@ -20,31 +20,14 @@
 #include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
+#include "support/bytes.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 
 constexpr std::size_t fileSize = 2098230, paletteAt = 54, pixelsAt = 1078;
-
-std::vector<std::uint8_t> bytesOf(const std::string& path) {
-    const std::string s = readFile(path);
-    return {s.begin(), s.end()};
-}
-
-bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A world in which every ID 0..255 appears, in a pattern that differs along every axis.
 int patternId(int x, int y, int z) { return (x * 7 + y * 13 + z * 31 + x * y) & 255; }
@@ -58,7 +41,7 @@ std::vector<std::uint8_t> savedPatternMap(const TempDir& dir) {
     World world{catalogueRegistry()};
     fillPattern(world);
     EXPECT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    return bytesOf(dir.file("map.bmp"));
+    return fileBytes(dir.file("map.bmp"));
 }
 
 TEST(MapFile, SaveAndLoadRestoreEveryCell) {
@@ -92,7 +75,7 @@ TEST(MapFile, FlatWorldFileHasTheExactHeaderDefaultColoursAndFloorTile) {
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
     EXPECT_TRUE(world.hasPalette);
 
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     const std::uint8_t header[54] = {
         'B', 'M', 0x36, 0x04, 0x20, 0x00, 0, 0, 0, 0, 0x36, 0x04, 0, 0, // file size 2098230, pixels at 1078
@@ -114,7 +97,7 @@ TEST(MapFile, FlatWorldFileHasTheExactHeaderDefaultColoursAndFloorTile) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(MapFile, DefaultPaletteColours) {
+TEST(MapFile, TheDefaultPaletteGivesEachIdItsOwnColour) {
     World world{catalogueRegistry()};
     world.createDefaultPalette();
     EXPECT_TRUE(world.hasPalette);
@@ -154,7 +137,7 @@ TEST(MapFile, PixelsMapToCellsTileByTile) {
         EXPECT_EQ(MapCells::indexOf(c.x, c.y, c.z), MapCells::noCell) << c.x << ", " << c.y << ", " << c.z;
     // The saved file holds each cell at its pixel.
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     for (const auto& c : cases)
         EXPECT_EQ(file[pixelsAt + std::size_t(c.py) * 2048 + std::size_t(c.px)], 100 + c.px % 100)
@@ -168,7 +151,7 @@ TEST(MapFile, IdsAboveTheByteAreSavedAsTheirLowBits) {
     world.setBlock(3, 1, 5, -5);   // pixel (131, 5)
     world.setBlock(4, 1, 5, 256);  // pixel (132, 5)
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
     const std::size_t at = pixelsAt + 5 * 2048 + 130;
     EXPECT_EQ(file[at], 44);
@@ -181,7 +164,7 @@ TEST(MapFile, LoadedPaletteIsWrittenBackUnchanged) {
     World source{catalogueRegistry()};
     fillPattern(source);
     ASSERT_TRUE(source.saveToBMP(dir.file("first.bmp").c_str()));
-    std::vector<std::uint8_t> file = bytesOf(dir.file("first.bmp"));
+    std::vector<std::uint8_t> file = fileBytes(dir.file("first.bmp"));
     for (std::size_t i = 0; i < 1024; ++i)
         file[paletteAt + i] = std::uint8_t(255 - i * 7);
     ASSERT_TRUE(writeBytes(dir.file("painted.bmp"), file));
@@ -189,17 +172,12 @@ TEST(MapFile, LoadedPaletteIsWrittenBackUnchanged) {
     World world{catalogueRegistry()};
     ASSERT_TRUE(world.loadFromBMP(dir.file("painted.bmp").c_str()));
     ASSERT_TRUE(world.saveToBMP(dir.file("again.bmp").c_str()));
-    EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == file) << "the resaved file differs from the loaded one";
+    EXPECT_TRUE(fileBytes(dir.file("again.bmp")) == file) << "the resaved file differs from the loaded one";
 }
 
 // Reads a map written with another header, the rows the other way up, a gap
 // before the pixels or a true-colour picture: every cell as saved.
 using Edit = std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& game)>;
-
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i)
-        b.at(at + i) = std::uint8_t(v >> (8 * i));
-}
 
 // The game's file with a header of `headerSize` bytes (the colour table
 // after it) and `gap` bytes before the pixels.
@@ -299,7 +277,7 @@ TEST(MapFile, LoaderHonoursTheHeader) {
         EXPECT_EQ(wrong, 0);
         // Saved again, it is the game's own file.
         ASSERT_TRUE(world.saveToBMP(dir.file("again.bmp").c_str()));
-        EXPECT_TRUE(bytesOf(dir.file("again.bmp")) == game);
+        EXPECT_TRUE(fileBytes(dir.file("again.bmp")) == game);
     }
 }
 
@@ -431,7 +409,7 @@ TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
     for (std::size_t i = 0; i < variants.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(std::string(c.format) + " " + c.options);
-        const std::vector<std::uint8_t> file = bytesOf(dir.file("im" + std::to_string(i) + ".bmp"));
+        const std::vector<std::uint8_t> file = fileBytes(dir.file("im" + std::to_string(i) + ".bmp"));
         ASSERT_GT(file.size(), 30u);
         EXPECT_EQ(file[14], c.headerSize);
         EXPECT_EQ(file[c.headerSize == 12 ? 24 : 28], c.bits);
@@ -459,7 +437,7 @@ TEST(MapFile, RefusedFilesLeaveTheWorldAsItWas) {
     World source{catalogueRegistry()};
     fillPattern(source);
     ASSERT_TRUE(source.saveToBMP(dir.file("map.bmp").c_str()));
-    const std::vector<std::uint8_t> good = bytesOf(dir.file("map.bmp"));
+    const std::vector<std::uint8_t> good = fileBytes(dir.file("map.bmp"));
 
     const std::vector<std::uint8_t> runLength = onePixelAtATime(good);
     std::vector<std::uint8_t> deep = good; // a full-size file claiming 24 bits per pixel
@@ -513,7 +491,7 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
 
     world.generateFlatWorld();
     ASSERT_TRUE(world.saveToBMP(path.c_str()));
-    const std::vector<std::uint8_t> file = bytesOf(path);
+    const std::vector<std::uint8_t> file = fileBytes(path);
     ASSERT_EQ(file.size(), fileSize);
     EXPECT_EQ(file[pixelsAt], 1);
     EXPECT_EQ(file[pixelsAt + 128], 0); // was patternId(0, 1, 0) = 13
@@ -528,7 +506,7 @@ TEST(MapFile, SavingAgainReplacesTheFileAndKeepsItsMode) {
     const bool relative = world.saveToBMP("other.bmp");
     std::filesystem::current_path(before);
     EXPECT_TRUE(relative);
-    EXPECT_EQ(bytesOf(dir.file("other.bmp")), file);
+    EXPECT_EQ(fileBytes(dir.file("other.bmp")), file);
 }
 
 // Saves the world at `path`; what the save printed, which is nothing: the
@@ -567,13 +545,13 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         EXPECT_EQ(savePrinting(world, path, saved), "");
         EXPECT_TRUE(saved);
         EXPECT_EQ(world.mapFileKeptAs, dir.file(c.keptAs));
-        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+        EXPECT_EQ(fileBytes(dir.file(c.keptAs)), unloadable);
         struct stat kept {};
         ASSERT_EQ(::stat(dir.file(c.keptAs).c_str(), &kept), 0);
         EXPECT_EQ(kept.st_mode & 07777, 0604u);
         for (const std::string& name : c.earlier)
-            EXPECT_EQ(bytesOf(dir.file(name)), std::vector<std::uint8_t>{1});
-        const std::vector<std::uint8_t> flat = bytesOf(path);
+            EXPECT_EQ(fileBytes(dir.file(name)), std::vector<std::uint8_t>{1});
+        const std::vector<std::uint8_t> flat = fileBytes(path);
         ASSERT_EQ(flat.size(), fileSize);
         EXPECT_EQ(flat[pixelsAt], 1);
 
@@ -584,7 +562,7 @@ TEST(MapFile, UnloadableMapIsKeptByTheFirstSave) {
         EXPECT_TRUE(saved);
         EXPECT_EQ(world.mapFileKeptAs, "");
         EXPECT_EQ(folderEntries(dir.path()).size(), files);
-        EXPECT_EQ(bytesOf(dir.file(c.keptAs)), unloadable);
+        EXPECT_EQ(fileBytes(dir.file(c.keptAs)), unloadable);
     }
 
     // A missing map keeps nothing, and a loaded one neither.
@@ -641,7 +619,7 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
             ASSERT_EQ(::lstat(dir.file(link.first).c_str(), &info), 0);
             EXPECT_TRUE(S_ISLNK(info.st_mode)) << link.first << " is no longer a link";
         }
-        const std::vector<std::uint8_t> file = bytesOf(target);
+        const std::vector<std::uint8_t> file = fileBytes(target);
         ASSERT_EQ(file.size(), fileSize);
         EXPECT_EQ(file[pixelsAt + 128], 0); // the flat world's air above the floor
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"map.bmp", "worlds"}));

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain_fixture.h"
-#include "world_helpers.h"
+#include "support/terrain_fixture.h"
+#include "support/world_helpers.h"
 
 namespace {
 

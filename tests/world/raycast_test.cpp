@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "player/player.h"
+#include "support/world_helpers.h"
 #include "world/raycast.h"
-#include "world_helpers.h"
 
 namespace {
 

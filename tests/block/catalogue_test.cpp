@@ -113,7 +113,7 @@ TEST(CatalogueTest, FlagsOnlyAirWaterAndLavaDiffer) {
     }
 }
 
-TEST(CatalogueTest, FolderNames) {
+TEST(CatalogueTest, EachTypeReadsItsPicturesFromItsOwnFolder) {
     const std::map<int, std::string> folders = {
         {1, "soil"},
         {26, "oak_log"},
@@ -163,7 +163,7 @@ struct FacesCase {
     int skinType;
 };
 
-TEST(CatalogueTest, FaceFilesAndSkinTypes) {
+TEST(CatalogueTest, EachFaceShowsItsFileAndTheSkinTypeSaysWhichFacesShare) {
     const FacesCase cases[] = {
         {0, "", "", "", 0},
         {1, img("soil/top"), img("soil/top"), img("soil/top"), 0},
@@ -208,7 +208,7 @@ TEST(CatalogueTest, FaceFilesAndSkinTypes) {
     }
 }
 
-TEST(CatalogueTest, TextureLoadOrder) {
+TEST(CatalogueTest, EveryShownFileLoadsOnceIntoItsFixedSlot) {
     const std::vector<std::string>& order = textureLoadOrder();
     ASSERT_EQ(order.size(), 306u);
     const std::map<std::string, int> slots = {
@@ -286,7 +286,7 @@ TEST(AtlasRectTest, SlotRectanglesLieJustInsideTheirSlots) {
 
 // ---- the registry ----
 
-TEST(BlockTest, SkinTypesAndDefaults) {
+TEST(BlockTest, SkinTypeDecidesWhichFacesTakeWhichPicture) {
     const UVRect r1 = getUV(1, 0), r2 = getUV(2, 3), r3 = getUV(4, 5);
     struct {
         int type;

@@ -10,7 +10,7 @@
 
 #include "culling/visibility.h"
 #include "support/game_camera.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string describe(const SideLinks& links) {
     return text;
 }
 
-TEST(SideLinks, HandMadeChunks) {
+TEST(SideLinks, TwoSidesLinkOnlyThroughOpenCellsThatMeet) {
     const struct {
         const char* chunk;
         SightBlockers blockers;

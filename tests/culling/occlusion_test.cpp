@@ -15,7 +15,7 @@
 
 #include "culling/occlusion.h"
 #include "support/game_camera.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

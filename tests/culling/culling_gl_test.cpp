@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "culling_pictures.h"
-#include "terrain_fixture.h"
+#include "support/terrain_fixture.h"
 
 namespace {
 

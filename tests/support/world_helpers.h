@@ -1,4 +1,4 @@
-// Small helpers shared by the world tests.
+// Small helpers shared by the tests of the world, culling and the player.
 #pragma once
 
 #include <array>

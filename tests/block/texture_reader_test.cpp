@@ -16,28 +16,13 @@
 #include "block/bmp_encoder.h"
 #include "expected_pixels.h"
 #include "block/texture_reader.h"
+#include "support/bytes.h"
 #include "support/fifo.h"
 #include "support/image_magick.h"
 #include "support/run_length_file.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void set16(Bytes& b, std::size_t at, std::uint32_t v) {
-    b.at(at) = std::uint8_t(v);
-    b.at(at + 1) = std::uint8_t(v >> 8);
-}
-
-void set32(Bytes& b, std::size_t at, std::uint32_t v) {
-    set16(b, at, v & 0xffff);
-    set16(b, at + 2, v >> 16);
-}
-
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t(b.at(at + 3)) << 24;
-}
 
 void setBytes(Bytes& b, std::size_t at, std::initializer_list<std::uint8_t> values) {
     for (std::uint8_t v : values)
@@ -142,18 +127,18 @@ const std::vector<DecodeCase>& decodeCases() {
         {"signature is not checked", pattern(8, 8), {24, false, 0},
          [](Bytes& f, Bytes&) { setBytes(f, 0, {'X', 'Y'}); }},
         {"a 124-byte header on 24 bits: pixels where the offset says", pattern(8, 8), {24, false, 0},
-         [](Bytes& f, Bytes&) { set32(f, 14, 124); }},
+         [](Bytes& f, Bytes&) { put32(f, 14, 124); }},
         {"8 bits with a 124-byte header: the colour table follows it", pattern(8, 8), {8, false, 84},
          [](Bytes& f, Bytes&) {
              // Grow the 40-byte header to 124 bytes: the table moves 84 bytes on,
              // into the gap before the pixels.
-             set32(f, 14, 124);
+             put32(f, 14, 124);
              std::copy_backward(f.begin() + 54, f.begin() + 1078, f.begin() + 1162);
              std::fill(f.begin() + 54, f.begin() + 138, std::uint8_t(0x77));
          }},
         {"8 bits, a table of 3 colours as the header counts them", pattern(2, 2), {8, false, 0},
          [](Bytes& f, Bytes& e) {
-             set32(f, 46, 3);
+             put32(f, 46, 3);
              setBytes(f, 1078, {0, 3}), setBytes(f, 1082, {2, 1}); // index 3 lies past the table
              auto colour = [&f](std::size_t index) {
                  return Bytes{f.at(56 + 4 * index), f.at(55 + 4 * index), f.at(54 + 4 * index), 255};
@@ -167,9 +152,9 @@ const std::vector<DecodeCase>& decodeCases() {
              // A 40-byte header, the three masks after it, then two rows of two pixels.
              f.assign(54 + 12 + 8, 0);
              setBytes(f, 0, {'B', 'M'});
-             set32(f, 10, 66), set32(f, 14, 40), set32(f, 18, 2), set32(f, 22, std::uint32_t(-2));
-             set16(f, 26, 1), set16(f, 28, 16), set32(f, 30, 3);
-             set32(f, 54, 0xf800), set32(f, 58, 0x07e0), set32(f, 62, 0x001f);
+             put32(f, 10, 66), put32(f, 14, 40), put32(f, 18, 2), put32(f, 22, std::uint32_t(-2));
+             put16(f, 26, 1), put16(f, 28, 16), put32(f, 30, 3);
+             put32(f, 54, 0xf800), put32(f, 58, 0x07e0), put32(f, 62, 0x001f);
              setBytes(f, 66, {0x1f, 0x00, 0xe0, 0x07}); // top row: blue, green
              setBytes(f, 70, {0x00, 0xf8, 0x41, 0x08}); // bottom row: red, (1, 2, 1) of (31, 63, 31)
              e = {255, 0, 0, 255, 8, 8, 8, 255, 0, 0, 255, 255, 0, 255, 0, 255};
@@ -237,8 +222,8 @@ const std::vector<RefuseCase>& refuseCases() {
          [](Bytes& f) { f.resize(1078); }, pastEnd},
         {"top-down pixel data short by one row", pattern(8, 8), {24, true, 0},
          [](Bytes& f) { f.resize(f.size() - 24); }, pastEnd},
-        {"RLE8 on 24 bits", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 1); }, runLengthDepth},
-        {"RLE4 on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 2); }, runLengthDepth},
+        {"RLE8 on 24 bits", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 1); }, runLengthDepth},
+        {"RLE4 on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { put32(f, 30, 2); }, runLengthDepth},
         {"RLE8 cut inside a run", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {8, 1, 0, 0, 8}); },
          "run-length codes are cut off by the end of the file"},
         {"RLE4 without its end code", pattern(8, 8), {},
@@ -246,43 +231,43 @@ const std::vector<RefuseCase>& refuseCases() {
          "run-length codes end without the end-of-picture code"},
         {"RLE8 with a run past its row", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {9, 1, 0, 1}); },
          "a run goes past the end of its row"},
-        {"JPEG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 4); }, compressed},
-        {"PNG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { set32(f, 30, 5); }, compressed},
+        {"JPEG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 4); }, compressed},
+        {"PNG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 5); }, compressed},
         {"bit fields with no room for the masks before the pixels", pattern(8, 8), {32, false, 0},
-         [](Bytes& f) { set32(f, 30, 3); }, masksMissing},
-        {"bit fields on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { set32(f, 30, 3); },
+         [](Bytes& f) { put32(f, 30, 3); }, masksMissing},
+        {"bit fields on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { put32(f, 30, 3); },
          "bit fields on a picture with a colour table"},
         {"a mask with a gap", pattern(8, 8), {32, false, 16},
-         [](Bytes& f) { set32(f, 30, 3), set32(f, 54, 0xff00ff), set32(f, 58, 0xff00), set32(f, 62, 0xff); },
+         [](Bytes& f) { put32(f, 30, 3), put32(f, 54, 0xff00ff), put32(f, 58, 0xff00), put32(f, 62, 0xff); },
          badMasks},
         {"a 16-bit mask past the pixel's bits", pattern(8, 8), {32, false, 16},
          [](Bytes& f) {
-             set16(f, 28, 16), set32(f, 30, 3), set32(f, 54, 0x1f0000), set32(f, 58, 0x07e0), set32(f, 62, 0x1f);
+             put16(f, 28, 16), put32(f, 30, 3), put32(f, 54, 0x1f0000), put32(f, 58, 0x07e0), put32(f, 62, 0x1f);
          },
          badMasks},
-        {"2 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 2); }, depth},
-        {"64 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 64); }, depth},
-        {"information header of 64 bytes", pattern(8, 8), {}, [](Bytes& f) { set32(f, 14, 64); }, unknownHeader},
-        {"information header of 0 bytes", pattern(8, 8), {}, [](Bytes& f) { set32(f, 14, 0); }, unknownHeader},
-        {"file ends inside a 124-byte header", pattern(2, 2), {}, [](Bytes& f) { set32(f, 14, 124); }, header},
+        {"2 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { put16(f, 28, 2); }, depth},
+        {"64 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { put16(f, 28, 64); }, depth},
+        {"information header of 64 bytes", pattern(8, 8), {}, [](Bytes& f) { put32(f, 14, 64); }, unknownHeader},
+        {"information header of 0 bytes", pattern(8, 8), {}, [](Bytes& f) { put32(f, 14, 0); }, unknownHeader},
+        {"file ends inside a 124-byte header", pattern(2, 2), {}, [](Bytes& f) { put32(f, 14, 124); }, header},
         {"8 bits cut inside the colour table", pattern(8, 8), {8, false, 0}, [](Bytes& f) { f.resize(600); },
          tablePastEnd},
-        {"0 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { set16(f, 28, 0); }, depth},
-        {"zero width", pattern(8, 8), {}, [](Bytes& f) { set32(f, 18, 0); }, notPositive},
-        {"negative width", pattern(8, 8), {}, [](Bytes& f) { set32(f, 18, std::uint32_t(-8)); }, notPositive},
-        {"zero height", pattern(8, 8), {}, [](Bytes& f) { set32(f, 22, 0); }, notPositive},
-        {"most negative height", pattern(8, 8), {}, [](Bytes& f) { set32(f, 22, 0x80000000u); }, notPositive},
-        {"width 1025", pattern(8, 8), {}, [](Bytes& f) { set32(f, 18, 1025); }, tooLarge},
-        {"height 1025", pattern(8, 8), {}, [](Bytes& f) { set32(f, 22, 1025); }, tooLarge},
-        {"top-down height -1025", pattern(8, 8), {}, [](Bytes& f) { set32(f, 22, std::uint32_t(-1025)); }, tooLarge},
+        {"0 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { put16(f, 28, 0); }, depth},
+        {"zero width", pattern(8, 8), {}, [](Bytes& f) { put32(f, 18, 0); }, notPositive},
+        {"negative width", pattern(8, 8), {}, [](Bytes& f) { put32(f, 18, std::uint32_t(-8)); }, notPositive},
+        {"zero height", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, 0); }, notPositive},
+        {"most negative height", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, 0x80000000u); }, notPositive},
+        {"width 1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 18, 1025); }, tooLarge},
+        {"height 1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, 1025); }, tooLarge},
+        {"top-down height -1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, std::uint32_t(-1025)); }, tooLarge},
         {"huge width and height", pattern(8, 8), {32, false, 0},
-         [](Bytes& f) { set32(f, 18, 0x7fffffff), set32(f, 22, 0x7fffffff); }, tooLarge},
-        {"pixel offset one past the end", pattern(8, 8), {}, [](Bytes& f) { set32(f, 10, std::uint32_t(f.size() + 1)); },
+         [](Bytes& f) { put32(f, 18, 0x7fffffff), put32(f, 22, 0x7fffffff); }, tooLarge},
+        {"pixel offset one past the end", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, std::uint32_t(f.size() + 1)); },
          pastEnd},
-        {"pixel offset at the very end", pattern(8, 8), {}, [](Bytes& f) { set32(f, 10, std::uint32_t(f.size())); },
+        {"pixel offset at the very end", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, std::uint32_t(f.size())); },
          pastEnd},
-        {"pixel offset 4 GB", pattern(8, 8), {}, [](Bytes& f) { set32(f, 10, 0xffffffffu); }, pastEnd},
-        {"pixel offset one byte too far", pattern(8, 8), {}, [](Bytes& f) { set32(f, 10, 55); }, pastEnd},
+        {"pixel offset 4 GB", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, 0xffffffffu); }, pastEnd},
+        {"pixel offset one byte too far", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, 55); }, pastEnd},
     };
     return cases;
 }
@@ -564,7 +549,7 @@ TEST(TextureReaderTest, ReadsMasksInsideShorterHeaders) {
         Bytes file(text.begin(), text.end());
         ASSERT_EQ(get32(file, 14), 124u);
         ASSERT_EQ(get32(file, 30), 3u);
-        set32(file, 14, cases[i].headerSize);
+        put32(file, 14, cases[i].headerSize);
         const std::string edited = dir.file("edited" + std::to_string(i) + ".bmp");
         ASSERT_TRUE(writeFileBytes(edited, file));
         const ReadResult r = read(edited);

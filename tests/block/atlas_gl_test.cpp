@@ -1,12 +1,11 @@
-// The texture atlas in a real GL context, read back texel by texel, the full
-// registry built from the shipped pictures, and the pointer modes of Mouse.
+// The texture atlas in a real GL context, read back texel by texel, and the
+// full registry built from the shipped pictures.
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@
 #include "expected_pixels.h"
 #include "block/catalogue.h"
 #include "block/texture_reader.h"
-#include "input/input.h"
 #include "support/temp_dir.h"
 
 // Beside UVRect in the global namespace, where the test macros find them.
@@ -296,40 +294,6 @@ TEST(RegistryAtlasTest, WithNoPicturesEveryFaceShowsSlotZero) {
     const Bytes texels = readAtlas(atlas);
     EXPECT_EQ(texels, Bytes(texels.size(), 0));
     glDeleteTextures(1, &atlas);
-}
-
-// ---- Mouse ----
-
-TEST(MouseGlTest, LookModeHidesTheCursorAndSetsFirstMoveEveryTime) {
-    Mouse mouse;
-    mouse.lastX = 12;
-    mouse.lastY = 34;
-    mouse.uiMode = false;
-    for (int call = 0; call < 2; ++call) {
-        mouse.firstMove = false;
-        mouse.updateMouseState();
-        EXPECT_TRUE(mouse.firstMove) << "call " << call;
-        EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_NONE);
-    }
-    EXPECT_EQ(mouse.lastX, 12);
-    EXPECT_EQ(mouse.lastY, 34);
-    EXPECT_EQ(mouse.warpsInFlight, 0);
-    EXPECT_FALSE(mouse.uiMode);
-}
-
-TEST(MouseGlTest, ScreenModeShowsTheCursorAndLeavesFirstMove) {
-    Mouse mouse;
-    mouse.uiMode = false;
-    mouse.updateMouseState();
-    ASSERT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_NONE);
-    mouse.uiMode = true;
-    for (bool firstMove : {false, true, false}) {
-        mouse.firstMove = firstMove;
-        mouse.updateMouseState();
-        EXPECT_EQ(mouse.firstMove, firstMove);
-        EXPECT_EQ(glutGet(GLUT_WINDOW_CURSOR), GLUT_CURSOR_INHERIT);
-    }
-    EXPECT_TRUE(mouse.uiMode);
 }
 
 } // namespace

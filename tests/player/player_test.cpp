@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "player/player.h"
-#include "world_helpers.h"
+#include "support/world_helpers.h"
 
 namespace {
 

@@ -94,8 +94,8 @@ std::array<int, 3> cellOf(const Quad& quad) {
     for (const QuadVertex& v : quad.corners)
         low[0] = std::min(low[0], v.x), low[1] = std::min(low[1], v.y), low[2] = std::min(low[2], v.z);
     std::array<int, 3> cell = {int(low[0]), int(low[1]), int(low[2])};
-    if (quad.facing == PosX || quad.facing == PosY || quad.facing == PosZ)
-        cell[quad.facing == PosX ? 0 : quad.facing == PosY ? 1 : 2] -= 1;
+    if (towardPlus(quad.facing))
+        cell[std::size_t(axisOf(quad.facing))] -= 1;
     return cell;
 }
 
@@ -108,7 +108,7 @@ int Chunk::groupOfCell(Side facing, const std::array<int, 3>& cell) const {
     int part = 0;
     for (int a = 0; a < 3; ++a)
         part = part * 2 + (cell[a] - origin[a] >= partSize ? 1 : 0);
-    const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
+    const int axis = axisOf(facing);
     return groupOf(part, facing, (cell[axis] - origin[axis]) % partSize / planesPerLayer);
 }
 
@@ -153,8 +153,8 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
             continue;
         // The cells' faces, on the side they look toward.
         const Side facing = Side(g / layersPerPart % sideCount);
-        const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
-        const bool plus = facing == PosX || facing == PosY || facing == PosZ;
+        const int axis = axisOf(facing);
+        const bool plus = towardPlus(facing);
         float lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
             lo[a] = float(low[g][a]);

@@ -5,7 +5,7 @@
 #include <bitset>
 #include <vector>
 
-#include "culling/occlusion.h"
+#include "culling/occluders.h"
 #include "culling/visibility.h"
 #include "math/box.h"
 #include "world/grid.h"

@@ -67,6 +67,28 @@ void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int view
         squares[std::size_t(row) * columns + columns - 1].covered = outsideBits(columns - 1, row);
     for (int col = 0; col < columns; ++col)
         squares[std::size_t(rows - 1) * columns + col].covered = outsideBits(col, rows - 1);
+    tileColumns = (columns + tileSize - 1) / tileSize;
+    tileRows = (rows + tileSize - 1) / tileSize;
+    tiles.assign(std::size_t(tileColumns) * tileRows, Tile());
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            ++tileOf(row, col).squares;
+}
+
+template <typename Skip, typename Visit>
+bool OcclusionPicture::eachSquare(const Squares& under, Skip skip, Visit visit) const {
+    for (int tileRow = under.row0 / tileSize; tileRow <= under.row1 / tileSize; ++tileRow)
+        for (int tileCol = under.col0 / tileSize; tileCol <= under.col1 / tileSize; ++tileCol) {
+            if (skip(tiles[std::size_t(tileRow) * tileColumns + tileCol]))
+                continue;
+            const int row0 = std::max(under.row0, tileRow * tileSize), row1 = std::min(under.row1, tileRow * tileSize + tileSize - 1);
+            const int col0 = std::max(under.col0, tileCol * tileSize), col1 = std::min(under.col1, tileCol * tileSize + tileSize - 1);
+            for (int row = row0; row <= row1; ++row)
+                for (int col = col0; col <= col1; ++col)
+                    if (!visit(row, col))
+                        return false;
+        }
+    return true;
 }
 
 OcclusionPicture::Squares OcclusionPicture::squaresUnder(float minX, float maxX, float minY, float maxY) const {
@@ -189,50 +211,85 @@ void OcclusionPicture::add(const Occluder& o) {
         return;
     const Projected& p0 = corner[0];
     auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
-    auto inside = [&](float x, float y) {
-        for (int i = 0; i < corners; ++i)
-            if (!(edge[i][0] * x + edge[i][1] * y + edge[i][2] > 0))
-                return false;
-        return true;
-    };
 
-    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
+    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY, mostInverseW = corner[0].inverseW;
     for (int i = 1; i < corners; ++i) {
         minX = std::min(minX, corner[i].x), maxX = std::max(maxX, corner[i].x);
         minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
+        mostInverseW = std::max(mostInverseW, corner[i].inverseW);
     }
+    // Nowhere is the rectangle nearer than at its nearest corner: a square
+    // already closed at least that near takes nothing from it (most squares,
+    // the nearest faces being drawn first), and needs no look.
+    const float nearest = 1 / mostInverseW;
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
-    for (int row = under.row0; row <= under.row1; ++row)
-        for (int col = under.col0; col <= under.col1; ++col) {
+    // Of each row of squares, the columns whose pixel centres it may reach:
+    // where the polygon lies between the row's first and last centres' heights.
+    spans.resize(std::size_t(std::max(0, under.row1 - under.row0 + 1)));
+    for (int row = under.row0; row <= under.row1; ++row) {
+        const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
+        float from = std::numeric_limits<float>::infinity(), to = -from;
+        for (int i = 0; i < corners; ++i) {
+            const Projected &a = corner[i], &b = corner[(i + 1) % corners];
+            if (a.y >= y0 && a.y <= y1)
+                from = std::min(from, a.x), to = std::max(to, a.x);
+            for (const float y : {y0, y1})
+                if ((a.y - y) * (b.y - y) <= 0 && a.y != b.y) {
+                    const float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+                    from = std::min(from, x), to = std::max(to, x);
+                }
+        }
+        // A pixel beyond, for the rounding: the edges that join others reach a hair past.
+        std::array<int, 2>& span = spans[std::size_t(row - under.row0)];
+        span = {0, -1};
+        if (from <= to)
+            span = {std::max(under.col0, int(std::ceil((from - 1 - 7.5f) / squareWidth))),
+                    std::min(under.col1, int(std::floor((to + 1 - 0.5f) / squareWidth)))};
+    }
+    eachSquare(
+        under, [&](const Tile& tile) { return tile.allClosed() && tile.depth <= nearest; },
+        [&](int row, int col) {
+            const std::array<int, 2>& span = spans[std::size_t(row - under.row0)];
+            if (col < span[0] || col > span[1])
+                return true;
+            Square& square = squares[std::size_t(row) * columns + col];
+            if (square.covered == everyPixel && square.depth <= nearest)
+                return true;
             // The square's outermost pixel centres.
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
-            Square& square = squares[std::size_t(row) * columns + col];
+            // Each edge at the four: positive at all of them, the edge leaves
+            // the whole square inside; at none, it covers no centre of it.
+            unsigned crossing = 0; // a bit per edge that passes through the square
+            bool touches = true;
+            for (int e = 0; e < corners && touches; ++e) {
+                const float* f = edge[e];
+                const float a = f[0] * x0 + f[1] * y0 + f[2], b = f[0] * x1 + f[1] * y0 + f[2];
+                const float c = f[0] * x0 + f[1] * y1 + f[2], d = f[0] * x1 + f[1] * y1 + f[2];
+                const bool in = a > 0 && b > 0 && c > 0 && d > 0;
+                touches = a > 0 || b > 0 || c > 0 || d > 0;
+                if (!in)
+                    crossing |= 1u << e;
+            }
+            if (!touches || (crossing != 0 && square.covered == everyPixel)) // a closed square takes no more pieces
+                return true;
             // The furthest it lies anywhere over those pixels.
             const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
                                                  std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
             if (!(leastInverseW > 0))
-                continue;
+                return true;
             const float depth = 1 / leastInverseW;
-            // A square closed nearer than that takes nothing from it (most
-            // squares, the nearest faces being drawn first).
             if (square.covered == everyPixel && !(depth < square.depth))
-                continue;
-            std::uint32_t covers = 0;
-            if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) {
-                covers = everyPixel;
-            } else {
-                // A closed square takes no more pieces.
-                if (square.covered == everyPixel)
+                return true;
+            std::uint32_t covers = everyPixel;
+            for (int e = 0; e < corners && covers != 0; ++e) {
+                if (!(crossing >> e & 1u))
                     continue;
-                covers = everyPixel;
-                for (int e = 0; e < corners && covers != 0; ++e) {
-                    const float* f = edge[e];
-                    std::uint32_t in = 0;
-                    for (int j = 0; j < squareHeight; ++j)
-                        in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
-                    covers &= in;
-                }
+                const float* f = edge[e];
+                std::uint32_t in = 0;
+                for (int j = 0; j < squareHeight; ++j)
+                    in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
+                covers &= in;
             }
             const auto takePlane = [&] {
                 square.onePlane = true;
@@ -240,6 +297,7 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.inverseWPerX = gx, square.inverseWPerY = gy;
                 square.facing = o.facing, square.at = lo[axis];
             };
+            const bool wasClosed = square.covered == everyPixel;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = depth;
@@ -255,7 +313,14 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.covered |= covers;
                 square.depth = std::max(square.depth, depth);
             }
-        }
+            // A closed square only comes nearer: the tile's depth stays beyond it.
+            if (!wasClosed && square.covered == everyPixel) {
+                Tile& tile = tileOf(row, col);
+                ++tile.closed;
+                tile.depth = std::max(tile.depth, square.depth);
+            }
+            return true;
+        });
 }
 
 bool OcclusionPicture::hides(const Box& box) const {
@@ -310,12 +375,14 @@ bool OcclusionPicture::hides(const Box& box) const {
     const bool planar = flatAxis >= 0 && fitInverseW(corner, corners, 1e-3f, gx, gy);
     const Projected& p0 = corner[0];
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
-    for (int row = under.row0; row <= under.row1; ++row)
-        for (int col = under.col0; col <= under.col1; ++col) {
+    // Most often: the box's nearest corner lies beyond the whole square, or a whole tile.
+    const auto beyond = [nearest](float depth) { return nearest > depth + depthMargin(depth); };
+    return eachSquare(
+        under, [&](const Tile& tile) { return tile.allClosed() && beyond(tile.depth); },
+        [&](int row, int col) {
             const Square& square = squares[std::size_t(row) * columns + col];
-            // Most often: the box's nearest corner lies beyond the whole square.
-            if (square.covered == everyPixel && nearest > square.depth + depthMargin(square.depth))
-                continue;
+            if (square.covered == everyPixel && beyond(square.depth))
+                return true;
             // The square's pixel centres that the box may cover: all must be.
             const float left = float(col * squareWidth), bottom = float(row * squareHeight);
             const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
@@ -323,7 +390,7 @@ bool OcclusionPicture::hides(const Box& box) const {
             const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
             const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
             if (i0 > i1 || j0 > j1)
-                continue;
+                return true;
             const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
             std::uint32_t reach = 0;
             for (int j = j0; j <= j1; ++j)
@@ -350,8 +417,6 @@ bool OcclusionPicture::hides(const Box& box) const {
                 nearestBehind = nearestBehind && 1 / nearest < limit;
                 planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
             }
-            if (!nearestBehind && !planeBehind)
-                return false;
-        }
-    return true;
+            return nearestBehind || planeBehind;
+        });
 }

@@ -6,6 +6,7 @@
 // the camera comes in as its clip matrix.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,11 @@ private:
         int col0, col1, row0, row1;
     };
     Squares squaresUnder(float minX, float maxX, float minY, float maxY) const;
+    // Calls visit(row, col) for the squares of `under`, tile by tile, but
+    // for the tiles that skip(tile) gives up on; stops at the first visit
+    // that returns false, and returns false then.
+    template <typename Skip, typename Visit>
+    bool eachSquare(const Squares& under, Skip skip, Visit visit) const;
 
     // Of each square: which pixel centres recorded occluders cover, and the
     // depth past which nothing shows at them. While the faces covering it
@@ -71,9 +77,23 @@ private:
         float at = 0;                                            // and lie there along its axis
     };
 
+    // Squares side by side, tileSize by tileSize: how many of a tile's
+    // squares are closed, and a depth that none of them lies beyond. Boxes
+    // behind a whole tile, and occluders behind it, need no look at its squares.
+    static constexpr int tileSize = 8;
+    struct Tile {
+        int squares = 0, closed = 0;
+        float depth = 0;
+        bool allClosed() const { return closed == squares; }
+    };
+    Tile& tileOf(int row, int col) { return tiles[std::size_t(row / tileSize) * tileColumns + col / tileSize]; }
+
     float clip[16] = {};
     Vector eye;
     int width = 0, height = 0; // of the viewport, in pixels
     int columns = 0, rows = 0; // of squares
     std::vector<Square> squares;
+    int tileColumns = 0, tileRows = 0;
+    std::vector<Tile> tiles;
+    std::vector<std::array<int, 2>> spans; // add's, kept for their storage
 };

@@ -8,7 +8,7 @@
 // drawn back to back as mouse look draws them, frames timed at the buffer
 // swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -602,6 +602,7 @@ struct TurnFigures {
     double threadCpuPerFrame = 0; // ms of the game's thread alone
     double fps = 0;         // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
+    double faces = 0, groups = 0;              // drawn, on average over the turn
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
 
@@ -611,7 +612,13 @@ double percentile(std::vector<double> values, double fraction) {
     return values[at];
 }
 
+// --groups_per_flush=N: drawn with World::groupsPerFlush at N instead of the game's own.
+int groupsPerFlushGiven = -1;
+
 TurnFigures turnOnce(const View& from) {
+    const int groupsPerFlush = world->groupsPerFlush;
+    if (groupsPerFlushGiven >= 0)
+        world->groupsPerFlush = groupsPerFlushGiven;
     auto face = [&](int k) {
         View v = from;
         v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
@@ -624,9 +631,12 @@ TurnFigures turnOnce(const View& from) {
     const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     std::vector<double> intervals;
+    double faces = 0, groups = 0;
     for (int k = 1; k <= swapTurnFrames; ++k) {
         face(k);
         display();
+        faces += world->drawn.faces;
+        groups += double(world->drawn.groups.size());
         const Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -638,6 +648,9 @@ TurnFigures turnOnce(const View& from) {
     f.fps = swapTurnFrames / (wall / 1000);
     f.meanInterval = wall / swapTurnFrames;
     f.p95Interval = percentile(intervals, 0.95);
+    f.faces = faces / swapTurnFrames;
+    f.groups = groups / swapTurnFrames;
+    world->groupsPerFlush = groupsPerFlush;
     return f;
 }
 
@@ -672,6 +685,8 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                                              state.counters["fps"] = f.fps;
                                              state.counters["mean_interval_ms"] = f.meanInterval;
                                              state.counters["p95_interval_ms"] = f.p95Interval;
+                                             state.counters["faces_drawn"] = f.faces;
+                                             state.counters["groups_drawn"] = f.groups;
                                              world = game;
                                          })
                 ->Unit(benchmark::kMillisecond)
@@ -686,7 +701,8 @@ void printTurnSummary() {
     };
     const char* const names[] = {"cpu_per_frame_ms", "fps", "mean_interval_ms", "p95_interval_ms",
                                  "thread_cpu_per_frame_ms"};
-    const std::vector<TurnFigures>& flat = swapTurnRounds["flat"];
+    const auto flatRounds = swapTurnRounds.find("flat");
+    const std::vector<TurnFigures> flat = flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>() : flatRounds->second;
     for (const auto& entry : swapTurnRounds)
         for (int which = 0; which < 5; ++which) {
             std::vector<double> values, ratios;
@@ -696,8 +712,12 @@ void printTurnSummary() {
                     ratios.push_back(which == 1 ? figure(flat[r], which) / figure(entry.second[r], which)
                                                 : figure(entry.second[r], which) / figure(flat[r], which));
             }
-            std::printf("swap_turn/%s %s: median %.3f, ratio to flat (median) %.3f, rounds:", entry.first.c_str(),
-                        names[which], median(values), median(ratios));
+            std::printf("swap_turn/%s %s: median %.3f", entry.first.c_str(), names[which], median(values));
+            if (ratios.empty()) { // the flat world's rounds were filtered out
+                std::printf("\n");
+                continue;
+            }
+            std::printf(", ratio to flat (median) %.3f, rounds:", median(ratios));
             for (const double r : ratios)
                 std::printf(" %.2f", r);
             std::printf("\n");
@@ -714,6 +734,8 @@ int main(int argc, char** argv) {
             worldName = argv[i] + 8;
         if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
             turnRounds = std::max(1, std::atoi(argv[i] + 14));
+        if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
+            groupsPerFlushGiven = std::max(0, std::atoi(argv[i] + 19));
     }
     enterScratchFolder(worldName == "terrain");
 

@@ -98,6 +98,8 @@ void World::display(unsigned atlas) {
         }
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
+        if (groupsPerFlush > 0 && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
+            glFlush();
     };
     // A group's box may show past the hills in front of it where none of
     // its faces does: its rectangles of faces, all of them hidden, hide it.

@@ -603,6 +603,7 @@ struct TurnFigures {
     double fps = 0;         // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
     double faces = 0, groups = 0;              // drawn, on average over the turn
+    Fragments fragments;                       // at 36 of the headings, untimed, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
 
@@ -650,6 +651,12 @@ TurnFigures turnOnce(const View& from) {
     f.p95Interval = percentile(intervals, 0.95);
     f.faces = faces / swapTurnFrames;
     f.groups = groups / swapTurnFrames;
+    for (int k = 0; k < swapTurnFrames; k += swapTurnFrames / 36) {
+        face(k);
+        const Fragments counted = countFragments();
+        f.fragments.made += counted.made / 36;
+        f.fragments.passed += counted.passed / 36;
+    }
     world->groupsPerFlush = groupsPerFlush;
     return f;
 }
@@ -687,6 +694,8 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                                              state.counters["p95_interval_ms"] = f.p95Interval;
                                              state.counters["faces_drawn"] = f.faces;
                                              state.counters["groups_drawn"] = f.groups;
+                                             state.counters["screens_of_fragments_made"] = f.fragments.made;
+                                             state.counters["screens_of_fragments_passing_depth"] = f.fragments.passed;
                                              world = game;
                                          })
                 ->Unit(benchmark::kMillisecond)

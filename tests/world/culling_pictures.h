@@ -203,6 +203,13 @@ protected:
         const Picture facing = draw(world, v.eye, angle, false, true, false);
         const Picture culled = draw(world, v.eye, angle, true, true, true);
         EXPECT_EQ(differingPixels(reached, whole), 0);
+        // Handing the rasteriser the groups in batches changes only when the pixels are filled.
+        const int groupsPerFlush = world.groupsPerFlush;
+        world.groupsPerFlush = 0;
+        EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
+        world.groupsPerFlush = 1;
+        EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
+        world.groupsPerFlush = groupsPerFlush;
         EXPECT_LE(expectOnlyTiesAtBlockEdges(unhidden, whole), tiesBehind);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(culled, facing), tiesBehind);
         // Leaving out the faces turned away changes only pixels on the

@@ -79,7 +79,7 @@ template <typename Skip, typename Visit>
 bool OcclusionPicture::eachSquare(const Squares& under, Skip skip, Visit visit) const {
     for (int tileRow = under.row0 / tileSize; tileRow <= under.row1 / tileSize; ++tileRow)
         for (int tileCol = under.col0 / tileSize; tileCol <= under.col1 / tileSize; ++tileCol) {
-            if (skip(tiles[std::size_t(tileRow) * tileColumns + tileCol]))
+            if (skip(tiles[std::size_t(tileRow) * tileColumns + tileCol], tileRow, tileCol))
                 continue;
             const int row0 = std::max(under.row0, tileRow * tileSize), row1 = std::min(under.row1, tileRow * tileSize + tileSize - 1);
             const int col0 = std::max(under.col0, tileCol * tileSize), col1 = std::min(under.col1, tileCol * tileSize + tileSize - 1);
@@ -212,16 +212,11 @@ void OcclusionPicture::add(const Occluder& o) {
     const Projected& p0 = corner[0];
     auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
 
-    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY, mostInverseW = corner[0].inverseW;
+    float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
     for (int i = 1; i < corners; ++i) {
         minX = std::min(minX, corner[i].x), maxX = std::max(maxX, corner[i].x);
         minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
-        mostInverseW = std::max(mostInverseW, corner[i].inverseW);
     }
-    // Nowhere is the rectangle nearer than at its nearest corner: a square
-    // already closed at least that near takes nothing from it (most squares,
-    // the nearest faces being drawn first), and needs no look.
-    const float nearest = 1 / mostInverseW;
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
     // Of each row of squares, the columns whose pixel centres it may reach:
     // where the polygon lies between the row's first and last centres' heights.
@@ -246,18 +241,39 @@ void OcclusionPicture::add(const Occluder& o) {
             span = {std::max(under.col0, int(std::ceil((from - 1 - 7.5f) / squareWidth))),
                     std::min(under.col1, int(std::floor((to + 1 - 0.5f) / squareWidth)))};
     }
+    // Nowhere over a stretch of pixels does the rectangle lie nearer than
+    // at the stretch's corners (1 / w being a plane): a tile or a square
+    // already closed at least that near takes nothing from it (most of
+    // them, the nearest faces being drawn first), and needs no further look.
+    const auto closedNearer = [&](float closedAt, float x0, float x1, float y0, float y1) {
+        const float most = std::max(std::max(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                    std::max(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+        return most > 0 && closedAt * most <= 1;
+    };
+    constexpr float tileWidth = float(tileSize * squareWidth), tileHeight = float(tileSize * squareHeight);
     eachSquare(
-        under, [&](const Tile& tile) { return tile.allClosed() && tile.depth <= nearest; },
+        under,
+        [&](const Tile& tile, int tileRow, int tileCol) {
+            const float x0 = float(tileCol) * tileWidth + 0.5f, y0 = float(tileRow) * tileHeight + 0.5f;
+            return tile.allClosed() && closedNearer(tile.depth, x0, x0 + tileWidth - 1, y0, y0 + tileHeight - 1);
+        },
         [&](int row, int col) {
             const std::array<int, 2>& span = spans[std::size_t(row - under.row0)];
             if (col < span[0] || col > span[1])
                 return true;
             Square& square = squares[std::size_t(row) * columns + col];
-            if (square.covered == everyPixel && square.depth <= nearest)
-                return true;
             // The square's outermost pixel centres.
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
+            // The furthest it lies anywhere over those pixels.
+            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            if (!(leastInverseW > 0))
+                return true;
+            const float depth = 1 / leastInverseW;
+            // A square closed nearer than that takes nothing from it.
+            if (square.covered == everyPixel && !(depth < square.depth))
+                return true;
             // Each edge at the four: positive at all of them, the edge leaves
             // the whole square inside; at none, it covers no centre of it.
             unsigned crossing = 0; // a bit per edge that passes through the square
@@ -272,14 +288,6 @@ void OcclusionPicture::add(const Occluder& o) {
                     crossing |= 1u << e;
             }
             if (!touches || (crossing != 0 && square.covered == everyPixel)) // a closed square takes no more pieces
-                return true;
-            // The furthest it lies anywhere over those pixels.
-            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
-            if (!(leastInverseW > 0))
-                return true;
-            const float depth = 1 / leastInverseW;
-            if (square.covered == everyPixel && !(depth < square.depth))
                 return true;
             std::uint32_t covers = everyPixel;
             for (int e = 0; e < corners && covers != 0; ++e) {
@@ -378,7 +386,7 @@ bool OcclusionPicture::hides(const Box& box) const {
     // Most often: the box's nearest corner lies beyond the whole square, or a whole tile.
     const auto beyond = [nearest](float depth) { return nearest > depth + depthMargin(depth); };
     return eachSquare(
-        under, [&](const Tile& tile) { return tile.allClosed() && beyond(tile.depth); },
+        under, [&](const Tile& tile, int, int) { return tile.allClosed() && beyond(tile.depth); },
         [&](int row, int col) {
             const Square& square = squares[std::size_t(row) * columns + col];
             if (square.covered == everyPixel && beyond(square.depth))

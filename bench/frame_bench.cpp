@@ -8,7 +8,7 @@
 // drawn back to back as mouse look draws them, frames timed at the buffer
 // swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -613,13 +613,14 @@ double percentile(std::vector<double> values, double fraction) {
     return values[at];
 }
 
-// --groups_per_flush=N: drawn with World::groupsPerFlush at N instead of the game's own.
-int groupsPerFlushGiven = -1;
+// --groups_per_flush=N,M,...: each round turns with World::groupsPerFlush
+// at each of them in turn instead of the game's own (-1).
+std::vector<int> groupsPerFlushGiven;
 
-TurnFigures turnOnce(const View& from) {
+TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     const int groupsPerFlush = world->groupsPerFlush;
-    if (groupsPerFlushGiven >= 0)
-        world->groupsPerFlush = groupsPerFlushGiven;
+    if (groupsPerFlushTried >= 0)
+        world->groupsPerFlush = groupsPerFlushTried;
     auto face = [&](int k) {
         View v = from;
         v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
@@ -674,33 +675,35 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                      Angle(0, 0)};
     View onFlatGround = spawn;
     onFlatGround.eye.y = 2.5f;
+    const std::vector<int> flushes = groupsPerFlushGiven.empty() ? std::vector<int>{-1} : groupsPerFlushGiven;
     for (int round = 0; round < rounds; ++round)
-        for (const auto& named : worlds) {
-            const std::string name = named.first;
-            World* const drawn = named.second;
-            const View from = drawn == &flat ? onFlatGround : spawn;
-            benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
-                                         [name, drawn, from](benchmark::State& state) {
-                                             World* const game = world;
-                                             world = drawn;
-                                             TurnFigures f;
-                                             for (auto _ : state)
-                                                 f = turnOnce(from);
-                                             swapTurnRounds[name].push_back(f);
-                                             state.counters["cpu_per_frame_ms"] = f.cpuPerFrame;
-                                             state.counters["thread_cpu_per_frame_ms"] = f.threadCpuPerFrame;
-                                             state.counters["fps"] = f.fps;
-                                             state.counters["mean_interval_ms"] = f.meanInterval;
-                                             state.counters["p95_interval_ms"] = f.p95Interval;
-                                             state.counters["faces_drawn"] = f.faces;
-                                             state.counters["groups_drawn"] = f.groups;
-                                             state.counters["screens_of_fragments_made"] = f.fragments.made;
-                                             state.counters["screens_of_fragments_passing_depth"] = f.fragments.passed;
-                                             world = game;
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1);
-        }
+        for (const int flush : flushes)
+            for (const auto& named : worlds) {
+                const std::string name = named.first + (flush >= 0 ? "/flush_" + std::to_string(flush) : "");
+                World* const drawn = named.second;
+                const View from = drawn == &flat ? onFlatGround : spawn;
+                benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
+                                             [name, drawn, from, flush](benchmark::State& state) {
+                                                 World* const game = world;
+                                                 world = drawn;
+                                                 TurnFigures f;
+                                                 for (auto _ : state)
+                                                     f = turnOnce(from, flush);
+                                                 swapTurnRounds[name].push_back(f);
+                                                 state.counters["cpu_per_frame_ms"] = f.cpuPerFrame;
+                                                 state.counters["thread_cpu_per_frame_ms"] = f.threadCpuPerFrame;
+                                                 state.counters["fps"] = f.fps;
+                                                 state.counters["mean_interval_ms"] = f.meanInterval;
+                                                 state.counters["p95_interval_ms"] = f.p95Interval;
+                                                 state.counters["faces_drawn"] = f.faces;
+                                                 state.counters["groups_drawn"] = f.groups;
+                                                 state.counters["screens_of_fragments_made"] = f.fragments.made;
+                                                 state.counters["screens_of_fragments_passing_depth"] = f.fragments.passed;
+                                                 world = game;
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            }
 }
 
 void printTurnSummary() {
@@ -710,10 +713,14 @@ void printTurnSummary() {
     };
     const char* const names[] = {"cpu_per_frame_ms", "fps", "mean_interval_ms", "p95_interval_ms",
                                  "thread_cpu_per_frame_ms"};
-    const auto flatRounds = swapTurnRounds.find("flat");
-    const std::vector<TurnFigures> flat = flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>() : flatRounds->second;
     for (const auto& entry : swapTurnRounds)
         for (int which = 0; which < 5; ++which) {
+            // The flat world's rounds drawn the same way.
+            const std::size_t slash = entry.first.find('/');
+            const auto flatRounds =
+                swapTurnRounds.find("flat" + (slash == std::string::npos ? std::string() : entry.first.substr(slash)));
+            const std::vector<TurnFigures> flat =
+                flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>() : flatRounds->second;
             std::vector<double> values, ratios;
             for (std::size_t r = 0; r < entry.second.size(); ++r) {
                 values.push_back(figure(entry.second[r], which));
@@ -744,7 +751,8 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
             turnRounds = std::max(1, std::atoi(argv[i] + 14));
         if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
-            groupsPerFlushGiven = std::max(0, std::atoi(argv[i] + 19));
+            for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
+                groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));
     }
     enterScratchFolder(worldName == "terrain");
 

@@ -218,29 +218,6 @@ void OcclusionPicture::add(const Occluder& o) {
         minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
     }
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
-    // Of each row of squares, the columns whose pixel centres it may reach:
-    // where the polygon lies between the row's first and last centres' heights.
-    spans.resize(std::size_t(std::max(0, under.row1 - under.row0 + 1)));
-    for (int row = under.row0; row <= under.row1; ++row) {
-        const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
-        float from = std::numeric_limits<float>::infinity(), to = -from;
-        for (int i = 0; i < corners; ++i) {
-            const Projected &a = corner[i], &b = corner[(i + 1) % corners];
-            if (a.y >= y0 && a.y <= y1)
-                from = std::min(from, a.x), to = std::max(to, a.x);
-            for (const float y : {y0, y1})
-                if ((a.y - y) * (b.y - y) <= 0 && a.y != b.y) {
-                    const float x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                    from = std::min(from, x), to = std::max(to, x);
-                }
-        }
-        // A pixel beyond, for the rounding: the edges that join others reach a hair past.
-        std::array<int, 2>& span = spans[std::size_t(row - under.row0)];
-        span = {0, -1};
-        if (from <= to)
-            span = {std::max(under.col0, int(std::ceil((from - 1 - 7.5f) / squareWidth))),
-                    std::min(under.col1, int(std::floor((to + 1 - 0.5f) / squareWidth)))};
-    }
     // Nowhere over a stretch of pixels does the rectangle lie nearer than
     // at the stretch's corners (1 / w being a plane): a tile or a square
     // already closed at least that near takes nothing from it (most of
@@ -258,9 +235,6 @@ void OcclusionPicture::add(const Occluder& o) {
             return tile.allClosed() && closedNearer(tile.depth, x0, x0 + tileWidth - 1, y0, y0 + tileHeight - 1);
         },
         [&](int row, int col) {
-            const std::array<int, 2>& span = spans[std::size_t(row - under.row0)];
-            if (col < span[0] || col > span[1])
-                return true;
             Square& square = squares[std::size_t(row) * columns + col];
             // The square's outermost pixel centres.
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;

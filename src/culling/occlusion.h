@@ -6,7 +6,6 @@
 // the camera comes in as its clip matrix.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -95,5 +94,4 @@ private:
     std::vector<Square> squares;
     int tileColumns = 0, tileRows = 0;
     std::vector<Tile> tiles;
-    std::vector<std::array<int, 2>> spans; // add's, kept for their storage
 };

@@ -8,7 +8,7 @@
 // drawn back to back as mouse look draws them, frames timed at the buffer
 // swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -603,7 +603,7 @@ struct TurnFigures {
     double fps = 0;         // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
     double faces = 0, groups = 0;              // drawn, on average over the turn
-    Fragments fragments;                       // at 36 of the headings, untimed, in screens
+    Fragments fragments;                       // with --count_fragments: at 36 of the headings, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
 
@@ -616,6 +616,8 @@ double percentile(std::vector<double> values, double fraction) {
 // --groups_per_flush=N,M,...: each round turns with World::groupsPerFlush
 // at each of them in turn instead of the game's own (-1).
 std::vector<int> groupsPerFlushGiven;
+// --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
+bool countTurnFragments = false;
 
 TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     const int groupsPerFlush = world->groupsPerFlush;
@@ -652,7 +654,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     f.p95Interval = percentile(intervals, 0.95);
     f.faces = faces / swapTurnFrames;
     f.groups = groups / swapTurnFrames;
-    for (int k = 0; k < swapTurnFrames; k += swapTurnFrames / 36) {
+    for (int k = 0; countTurnFragments && k < swapTurnFrames; k += swapTurnFrames / 36) {
         face(k);
         const Fragments counted = countFragments();
         f.fragments.made += counted.made / 36;
@@ -750,6 +752,7 @@ int main(int argc, char** argv) {
             worldName = argv[i] + 8;
         if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
             turnRounds = std::max(1, std::atoi(argv[i] + 14));
+        countTurnFragments = countTurnFragments || std::strcmp(argv[i], "--count_fragments") == 0;
         if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
             for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
                 groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));

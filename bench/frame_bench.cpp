@@ -4,9 +4,11 @@
 // the dense world, its frames at several views beside the flat world's and
 // beside its own with the culling off, and the cost of the visibility search;
 // with generated worlds, their frames turning through a full circle at
-// several views beside the flat world's.
+// several views beside the flat world's; with --world=turn, whole turns
+// drawn back to back as mouse look draws them, frames timed at the buffer
+// swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -584,13 +587,181 @@ void registerGeneratedAgainstFlat(World& flat) {
     }
 }
 
+// --- Whole turns, timed at the buffer swap --------------------------------
+//
+// With --world=turn: standing at the spawn point of the README's world
+// (seed 20261214) and of two other seeds, and on the flat world's ground at
+// the same spot, the view turns once round through `swapTurnFrames` frames
+// drawn back to back by the game's own display(), as mouse look draws them:
+// nothing waits between frames but the swap itself, so the rasteriser's work
+// overlaps the next frame's wherever the driver lets it. Each round turns in
+// every world in turn, the flat world first; the summary at the end gives
+// each world's median over the rounds and, round by round, its ratio to the
+// flat world's figures of the same round.
+
+const std::uint64_t swapTurnSeeds[] = {20261214, 99, 4242};
+constexpr int swapTurnFrames = 360;
+
+struct TurnFigures {
+    double cpuPerFrame = 0; // ms of process CPU (the game's thread and llvmpipe's)
+    double threadCpuPerFrame = 0; // ms of the game's thread alone
+    double fps = 0;         // frames over the turn's wall time
+    double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
+    double faces = 0, groups = 0;              // drawn, on average over the turn
+    Fragments fragments;                       // with --count_fragments: at 36 of the headings, in screens
+};
+std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
+    return values[at];
+}
+
+// --groups_per_flush=N,M,...: each round turns with World::groupsPerFlush
+// at each of them in turn instead of the game's own (-1).
+std::vector<int> groupsPerFlushGiven;
+// --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
+bool countTurnFragments = false;
+
+TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
+    const int groupsPerFlush = world->groupsPerFlush;
+    if (groupsPerFlushTried >= 0)
+        world->groupsPerFlush = groupsPerFlushTried;
+    auto face = [&](int k) {
+        View v = from;
+        v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
+        place(v);
+    };
+    face(0);
+    display(); // the swap the first interval counts from
+    Clock::time_point last = Clock::now();
+    const Clock::time_point start = last;
+    const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+    std::vector<double> intervals;
+    double faces = 0, groups = 0;
+    for (int k = 1; k <= swapTurnFrames; ++k) {
+        face(k);
+        display();
+        faces += world->drawn.faces;
+        groups += double(world->drawn.groups.size());
+        const Clock::time_point now = Clock::now();
+        intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    TurnFigures f;
+    f.cpuPerFrame = (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / swapTurnFrames;
+    f.threadCpuPerFrame = (cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / swapTurnFrames;
+    const double wall = std::chrono::duration<double, std::milli>(last - start).count();
+    f.fps = swapTurnFrames / (wall / 1000);
+    f.meanInterval = wall / swapTurnFrames;
+    f.p95Interval = percentile(intervals, 0.95);
+    f.faces = faces / swapTurnFrames;
+    f.groups = groups / swapTurnFrames;
+    for (int k = 0; countTurnFragments && k < swapTurnFrames; k += swapTurnFrames / 36) {
+        face(k);
+        const Fragments counted = countFragments();
+        f.fragments.made += counted.made / 36;
+        f.fragments.passed += counted.passed / 36;
+    }
+    world->groupsPerFlush = groupsPerFlush;
+    return f;
+}
+
+void registerTurnsAtTheSwap(World& flat, int rounds) {
+    std::vector<std::pair<std::string, World*>> worlds = {{"flat", &flat}};
+    for (const std::uint64_t seed : swapTurnSeeds) {
+        World* const generated = generatedWorld(seed, world->registry);
+        generated->display(terrainAtlasID); // its lists, before any timing
+        worlds.push_back({"seed_" + std::to_string(seed), generated});
+    }
+    const View spawn{"spawn",
+                     {float(landscape::spawnX) + 0.5f, float(landscape::spawnGround) + 2.5f,
+                      float(landscape::spawnZ) + 0.5f},
+                     Angle(0, 0)};
+    View onFlatGround = spawn;
+    onFlatGround.eye.y = 2.5f;
+    const std::vector<int> flushes = groupsPerFlushGiven.empty() ? std::vector<int>{-1} : groupsPerFlushGiven;
+    for (int round = 0; round < rounds; ++round)
+        for (const int flush : flushes)
+            for (const auto& named : worlds) {
+                const std::string name = named.first + (flush >= 0 ? "/flush_" + std::to_string(flush) : "");
+                World* const drawn = named.second;
+                const View from = drawn == &flat ? onFlatGround : spawn;
+                benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
+                                             [name, drawn, from, flush](benchmark::State& state) {
+                                                 World* const game = world;
+                                                 world = drawn;
+                                                 TurnFigures f;
+                                                 for (auto _ : state)
+                                                     f = turnOnce(from, flush);
+                                                 swapTurnRounds[name].push_back(f);
+                                                 state.counters["cpu_per_frame_ms"] = f.cpuPerFrame;
+                                                 state.counters["thread_cpu_per_frame_ms"] = f.threadCpuPerFrame;
+                                                 state.counters["fps"] = f.fps;
+                                                 state.counters["mean_interval_ms"] = f.meanInterval;
+                                                 state.counters["p95_interval_ms"] = f.p95Interval;
+                                                 state.counters["faces_drawn"] = f.faces;
+                                                 state.counters["groups_drawn"] = f.groups;
+                                                 state.counters["screens_of_fragments_made"] = f.fragments.made;
+                                                 state.counters["screens_of_fragments_passing_depth"] = f.fragments.passed;
+                                                 world = game;
+                                             })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            }
+}
+
+void printTurnSummary() {
+    const auto figure = [](const TurnFigures& f, int which) {
+        const double figures[] = {f.cpuPerFrame, f.fps, f.meanInterval, f.p95Interval, f.threadCpuPerFrame};
+        return figures[which];
+    };
+    const char* const names[] = {"cpu_per_frame_ms", "fps", "mean_interval_ms", "p95_interval_ms",
+                                 "thread_cpu_per_frame_ms"};
+    for (const auto& entry : swapTurnRounds)
+        for (int which = 0; which < 5; ++which) {
+            // The flat world's rounds drawn the same way.
+            const std::size_t slash = entry.first.find('/');
+            const auto flatRounds =
+                swapTurnRounds.find("flat" + (slash == std::string::npos ? std::string() : entry.first.substr(slash)));
+            const std::vector<TurnFigures> flat =
+                flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>() : flatRounds->second;
+            std::vector<double> values, ratios;
+            for (std::size_t r = 0; r < entry.second.size(); ++r) {
+                values.push_back(figure(entry.second[r], which));
+                if (r < flat.size()) // a landscape's cost against the flat world's: fps the other way up
+                    ratios.push_back(which == 1 ? figure(flat[r], which) / figure(entry.second[r], which)
+                                                : figure(entry.second[r], which) / figure(flat[r], which));
+            }
+            std::printf("swap_turn/%s %s: median %.3f", entry.first.c_str(), names[which], median(values));
+            if (ratios.empty()) { // the flat world's rounds were filtered out
+                std::printf("\n");
+                continue;
+            }
+            std::printf(", ratio to flat (median) %.3f, rounds:", median(ratios));
+            for (const double r : ratios)
+                std::printf(" %.2f", r);
+            std::printf("\n");
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string worldName = "flat";
-    for (int i = 1; i < argc; ++i)
+    int turnRounds = 5; // --turn_rounds=N, with --world=turn
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--world=", 8) == 0)
             worldName = argv[i] + 8;
+        if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
+            turnRounds = std::max(1, std::atoi(argv[i] + 14));
+        countTurnFragments = countTurnFragments || std::strcmp(argv[i], "--count_fragments") == 0;
+        if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
+            for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
+                groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));
+    }
     enterScratchFolder(worldName == "terrain");
 
     const Clock::time_point start = Clock::now();
@@ -626,8 +797,12 @@ int main(int argc, char** argv) {
         registerDenseAgainstFlat(*flat);
     if (worldName == "generated")
         registerGeneratedAgainstFlat(*flat);
+    if (worldName == "turn")
+        registerTurnsAtTheSwap(*flat, turnRounds);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (worldName == "turn")
+        printTurnSummary();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

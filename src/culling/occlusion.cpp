@@ -17,114 +17,6 @@ constexpr float nearPlaneCut = 0.099f;
 // far more than the depth buffer can tell apart at the world's distances.
 float depthMargin(float depth) { return 0.01f + 0.001f * depth; }
 
-int axisOf(Side s) { return s == PosX || s == NegX ? 0 : s == PosY || s == NegY ? 1 : 2; }
-
-} // namespace
-
-namespace {
-
-// Fills in occluder.edges one unit edge at a time, from the face's cell on
-// the edge, the cell beyond it and the cell above that (toward the facing).
-void joinEdges(Occluder& occluder, int plane, const std::function<CellLook(int, int, int)>& look) {
-    const int axis = axisOf(occluder.facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
-    const int up = occluder.facing == PosX || occluder.facing == PosY || occluder.facing == PosZ ? 1 : -1;
-    const float lo[3] = {occluder.area.min.x, occluder.area.min.y, occluder.area.min.z};
-    const float hi[3] = {occluder.area.max.x, occluder.area.max.y, occluder.area.max.z};
-    const int u0 = int(lo[u]), u1 = int(hi[u]) - 1, v0 = int(lo[v]), v1 = int(hi[v]) - 1;
-    const int outward[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}}; // in (u, v), edge by edge
-    for (int e = 0; e < 4; ++e) {
-        std::uint8_t joins = JoinedAlways | JoinedSeenFromBeyond | JoinedSeenFromWithin;
-        const int length = outward[e][0] != 0 ? v1 - v0 + 1 : u1 - u0 + 1;
-        for (int k = 0; k < length && joins != 0; ++k) {
-            int face[3];
-            face[axis] = plane;
-            face[u] = outward[e][0] > 0 ? u1 : outward[e][0] < 0 ? u0 : u0 + k;
-            face[v] = outward[e][1] > 0 ? v1 : outward[e][1] < 0 ? v0 : v0 + k;
-            int beyond[3] = {face[0], face[1], face[2]};
-            beyond[u] += outward[e][0], beyond[v] += outward[e][1];
-            int aboveBeyond[3] = {beyond[0], beyond[1], beyond[2]}, above[3] = {face[0], face[1], face[2]};
-            aboveBeyond[axis] += up;
-            above[axis] += up;
-            const CellLook here = look(face[0], face[1], face[2]), over = look(above[0], above[1], above[2]);
-            const CellLook next = look(beyond[0], beyond[1], beyond[2]);
-            const CellLook nextUp = look(aboveBeyond[0], aboveBeyond[1], aboveBeyond[2]);
-            // Only faces drawn for every eye in the open count: the next
-            // cell's face in this plane, this cell's face round the edge, and
-            // the face rising from the edge, of the block above the next cell.
-            auto drawn = [](const CellLook& a, const CellLook& b) { return faceShown(a, b) == FaceShown::Always; };
-            const bool flat = drawn(next, nextUp), away = drawn(here, next), rising = drawn(nextUp, over);
-            if (!flat)
-                joins &= std::uint8_t(~JoinedAlways);
-            if (!flat && !away)
-                joins &= std::uint8_t(~JoinedSeenFromBeyond);
-            if (!flat && !rising)
-                joins &= std::uint8_t(~JoinedSeenFromWithin);
-        }
-        occluder.edges[e] = joins;
-    }
-}
-
-} // namespace
-
-std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> cells,
-                                 const std::function<CellLook(int, int, int)>& look) {
-    const int axis = axisOf(facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
-    // By plane; faces in a single plane need no sorting.
-    const bool onePlane = std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return c[axis] == cells[0][axis]; });
-    if (!onePlane)
-        std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return a[axis] < b[axis]; });
-    const int plus = facing == PosX || facing == PosY || facing == PosZ;
-    std::vector<Occluder> merged;
-    std::vector<char> open;
-    std::size_t first = 0;
-    while (first < cells.size()) {
-        std::size_t end = first;
-        while (end < cells.size() && cells[end][axis] == cells[first][axis])
-            ++end;
-        // One plane: a mask over the plane's bounding rectangle, taken greedily.
-        int u0 = cells[first][u], u1 = u0, v0 = cells[first][v], v1 = v0;
-        for (std::size_t i = first; i < end; ++i) {
-            u0 = std::min(u0, cells[i][u]), u1 = std::max(u1, cells[i][u]);
-            v0 = std::min(v0, cells[i][v]), v1 = std::max(v1, cells[i][v]);
-        }
-        const int w = u1 - u0 + 1, h = v1 - v0 + 1;
-        open.assign(std::size_t(w) * h, 0);
-        for (std::size_t i = first; i < end; ++i)
-            open[std::size_t(cells[i][v] - v0) * w + (cells[i][u] - u0)] = 1;
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col) {
-                if (!open[std::size_t(row) * w + col])
-                    continue;
-                int width = 1;
-                while (col + width < w && open[std::size_t(row) * w + col + width])
-                    ++width;
-                int height = 1;
-                auto rowFull = [&](int r) {
-                    for (int c = col; c < col + width; ++c)
-                        if (!open[std::size_t(r) * w + c])
-                            return false;
-                    return true;
-                };
-                while (row + height < h && rowFull(row + height))
-                    ++height;
-                for (int r = row; r < row + height; ++r)
-                    for (int c = col; c < col + width; ++c)
-                        open[std::size_t(r) * w + c] = 0;
-                float lo[3], hi[3];
-                lo[axis] = hi[axis] = float(cells[first][axis] + plus);
-                lo[u] = float(u0 + col), hi[u] = float(u0 + col + width);
-                lo[v] = float(v0 + row), hi[v] = float(v0 + row + height);
-                Occluder occluder{Box(Vector(lo[0], lo[1], lo[2]), Vector(hi[0], hi[1], hi[2])), facing, {}};
-                joinEdges(occluder, cells[first][axis], look);
-                merged.push_back(occluder);
-            }
-        first = end;
-    }
-    return merged;
-}
-
-namespace {
-
 constexpr std::uint32_t everyPixel = 0xFFFFFFFFu;
 static_assert(OcclusionPicture::squareWidth * OcclusionPicture::squareHeight == 32, "a bit per pixel");
 
@@ -175,6 +67,28 @@ void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int view
         squares[std::size_t(row) * columns + columns - 1].covered = outsideBits(columns - 1, row);
     for (int col = 0; col < columns; ++col)
         squares[std::size_t(rows - 1) * columns + col].covered = outsideBits(col, rows - 1);
+    tileColumns = (columns + tileSize - 1) / tileSize;
+    tileRows = (rows + tileSize - 1) / tileSize;
+    tiles.assign(std::size_t(tileColumns) * tileRows, Tile());
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            ++tileOf(row, col).squares;
+}
+
+template <typename Skip, typename Visit>
+bool OcclusionPicture::eachSquare(const Squares& under, Skip skip, Visit visit) const {
+    for (int tileRow = under.row0 / tileSize; tileRow <= under.row1 / tileSize; ++tileRow)
+        for (int tileCol = under.col0 / tileSize; tileCol <= under.col1 / tileSize; ++tileCol) {
+            if (skip(tiles[std::size_t(tileRow) * tileColumns + tileCol], tileRow, tileCol))
+                continue;
+            const int row0 = std::max(under.row0, tileRow * tileSize), row1 = std::min(under.row1, tileRow * tileSize + tileSize - 1);
+            const int col0 = std::max(under.col0, tileCol * tileSize), col1 = std::min(under.col1, tileCol * tileSize + tileSize - 1);
+            for (int row = row0; row <= row1; ++row)
+                for (int col = col0; col <= col1; ++col)
+                    if (!visit(row, col))
+                        return false;
+        }
+    return true;
 }
 
 OcclusionPicture::Squares OcclusionPicture::squaresUnder(float minX, float maxX, float minY, float maxY) const {
@@ -223,7 +137,7 @@ void OcclusionPicture::add(const Occluder& o) {
     const float lo[3] = {o.area.min.x, o.area.min.y, o.area.min.z};
     const float hi[3] = {o.area.max.x, o.area.max.y, o.area.max.z};
     const float eyeAt[3] = {eye.x, eye.y, eye.z};
-    const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
+    const bool plus = towardPlus(o.facing);
     // Seen from behind (drawn only for an eye among see-through blocks), a
     // face covers what it covers, but the faces round its edges are no help.
     const bool fromBehind = plus ? !(eyeAt[axis] > lo[axis]) : !(eyeAt[axis] < lo[axis]);
@@ -297,12 +211,6 @@ void OcclusionPicture::add(const Occluder& o) {
         return;
     const Projected& p0 = corner[0];
     auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
-    auto inside = [&](float x, float y) {
-        for (int i = 0; i < corners; ++i)
-            if (!(edge[i][0] * x + edge[i][1] * y + edge[i][2] > 0))
-                return false;
-        return true;
-    };
 
     float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
     for (int i = 1; i < corners; ++i) {
@@ -310,37 +218,60 @@ void OcclusionPicture::add(const Occluder& o) {
         minY = std::min(minY, corner[i].y), maxY = std::max(maxY, corner[i].y);
     }
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
-    for (int row = under.row0; row <= under.row1; ++row)
-        for (int col = under.col0; col <= under.col1; ++col) {
+    // Nowhere over a stretch of pixels does the rectangle lie nearer than
+    // at the stretch's corners (1 / w being a plane): a tile or a square
+    // already closed at least that near takes nothing from it (most of
+    // them, the nearest faces being drawn first), and needs no further look.
+    const auto closedNearer = [&](float closedAt, float x0, float x1, float y0, float y1) {
+        const float most = std::max(std::max(inverseWAt(x0, y0), inverseWAt(x1, y0)),
+                                    std::max(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+        return most > 0 && closedAt * most <= 1;
+    };
+    constexpr float tileWidth = float(tileSize * squareWidth), tileHeight = float(tileSize * squareHeight);
+    eachSquare(
+        under,
+        [&](const Tile& tile, int tileRow, int tileCol) {
+            const float x0 = float(tileCol) * tileWidth + 0.5f, y0 = float(tileRow) * tileHeight + 0.5f;
+            return tile.allClosed() && closedNearer(tile.depth, x0, x0 + tileWidth - 1, y0, y0 + tileHeight - 1);
+        },
+        [&](int row, int col) {
+            Square& square = squares[std::size_t(row) * columns + col];
             // The square's outermost pixel centres.
             const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
             const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
-            Square& square = squares[std::size_t(row) * columns + col];
             // The furthest it lies anywhere over those pixels.
             const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
                                                  std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
             if (!(leastInverseW > 0))
-                continue;
+                return true;
             const float depth = 1 / leastInverseW;
-            // A square closed nearer than that takes nothing from it (most
-            // squares, the nearest faces being drawn first).
+            // A square closed nearer than that takes nothing from it.
             if (square.covered == everyPixel && !(depth < square.depth))
-                continue;
-            std::uint32_t covers = 0;
-            if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) {
-                covers = everyPixel;
-            } else {
-                // A closed square takes no more pieces.
-                if (square.covered == everyPixel)
+                return true;
+            // Each edge at the four: positive at all of them, the edge leaves
+            // the whole square inside; at none, it covers no centre of it.
+            unsigned crossing = 0; // a bit per edge that passes through the square
+            bool touches = true;
+            for (int e = 0; e < corners && touches; ++e) {
+                const float* f = edge[e];
+                const float a = f[0] * x0 + f[1] * y0 + f[2], b = f[0] * x1 + f[1] * y0 + f[2];
+                const float c = f[0] * x0 + f[1] * y1 + f[2], d = f[0] * x1 + f[1] * y1 + f[2];
+                const bool in = a > 0 && b > 0 && c > 0 && d > 0;
+                touches = a > 0 || b > 0 || c > 0 || d > 0;
+                if (!in)
+                    crossing |= 1u << e;
+            }
+            if (!touches || (crossing != 0 && square.covered == everyPixel)) // a closed square takes no more pieces
+                return true;
+            std::uint32_t covers = everyPixel;
+            for (int e = 0; e < corners && covers != 0; ++e) {
+                if (!(crossing >> e & 1u))
                     continue;
-                covers = everyPixel;
-                for (int e = 0; e < corners && covers != 0; ++e) {
-                    const float* f = edge[e];
-                    std::uint32_t in = 0;
-                    for (int j = 0; j < squareHeight; ++j)
-                        in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
-                    covers &= in;
-                }
+                const float* f = edge[e];
+                std::uint32_t in = 0;
+                for (int j = 0; j < squareHeight; ++j)
+                    in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
+                covers &= in;
             }
             const auto takePlane = [&] {
                 square.onePlane = true;
@@ -348,6 +279,7 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.inverseWPerX = gx, square.inverseWPerY = gy;
                 square.facing = o.facing, square.at = lo[axis];
             };
+            const bool wasClosed = square.covered == everyPixel;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = depth;
@@ -363,7 +295,14 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.covered |= covers;
                 square.depth = std::max(square.depth, depth);
             }
-        }
+            // A closed square only comes nearer: the tile's depth stays beyond it.
+            if (!wasClosed && square.covered == everyPixel) {
+                Tile& tile = tileOf(row, col);
+                ++tile.closed;
+                tile.depth = std::max(tile.depth, square.depth);
+            }
+            return true;
+        });
 }
 
 bool OcclusionPicture::hides(const Box& box) const {
@@ -418,12 +357,14 @@ bool OcclusionPicture::hides(const Box& box) const {
     const bool planar = flatAxis >= 0 && fitInverseW(corner, corners, 1e-3f, gx, gy);
     const Projected& p0 = corner[0];
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
-    for (int row = under.row0; row <= under.row1; ++row)
-        for (int col = under.col0; col <= under.col1; ++col) {
+    // Most often: the box's nearest corner lies beyond the whole square, or a whole tile.
+    const auto beyond = [nearest](float depth) { return nearest > depth + depthMargin(depth); };
+    return eachSquare(
+        under, [&](const Tile& tile, int, int) { return tile.allClosed() && beyond(tile.depth); },
+        [&](int row, int col) {
             const Square& square = squares[std::size_t(row) * columns + col];
-            // Most often: the box's nearest corner lies beyond the whole square.
-            if (square.covered == everyPixel && nearest > square.depth + depthMargin(square.depth))
-                continue;
+            if (square.covered == everyPixel && beyond(square.depth))
+                return true;
             // The square's pixel centres that the box may cover: all must be.
             const float left = float(col * squareWidth), bottom = float(row * squareHeight);
             const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
@@ -431,7 +372,7 @@ bool OcclusionPicture::hides(const Box& box) const {
             const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
             const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
             if (i0 > i1 || j0 > j1)
-                continue;
+                return true;
             const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
             std::uint32_t reach = 0;
             for (int j = j0; j <= j1; ++j)
@@ -458,8 +399,6 @@ bool OcclusionPicture::hides(const Box& box) const {
                 nearestBehind = nearestBehind && 1 / nearest < limit;
                 planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
             }
-            if (!nearestBehind && !planeBehind)
-                return false;
-        }
-    return true;
+            return nearestBehind || planeBehind;
+        });
 }

@@ -57,14 +57,8 @@ SideLinks linkSides(const SightBlockers& blockers) {
 
 bool facesEye(Side facing, float plane, const Vector& eye) {
     constexpr float edgeOn = 0.01f;
-    switch (facing) {
-    case PosY: return eye.y > plane - edgeOn;
-    case NegY: return eye.y < plane + edgeOn;
-    case PosZ: return eye.z > plane - edgeOn;
-    case NegZ: return eye.z < plane + edgeOn;
-    case PosX: return eye.x > plane - edgeOn;
-    default: return eye.x < plane + edgeOn;
-    }
+    const float at = along(eye, axisOf(facing));
+    return towardPlus(facing) ? at > plane - edgeOn : at < plane + edgeOn;
 }
 
 namespace {
@@ -94,7 +88,7 @@ void searchVisibleChunks(const Vector& eye, const Frustum& view, const ChunkLink
     const int eyeChunk[3] = {chunkAlong(eye.x), chunkAlong(eye.y), chunkAlong(eye.z)};
     // A line of sight moves along each axis only away from the eye's chunk.
     auto away = [&](const ChunkCoords& from, Side s) {
-        const int axis = sideStep[s][0] != 0 ? 0 : sideStep[s][1] != 0 ? 1 : 2;
+        const int axis = axisOf(s);
         const int at = axis == 0 ? from.x : axis == 1 ? from.y : from.z;
         return std::abs(at + sideStep[s][axis] - eyeChunk[axis]) > std::abs(at - eyeChunk[axis]);
     };

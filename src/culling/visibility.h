@@ -17,6 +17,12 @@
 enum Side { PosY, NegY, PosZ, NegZ, PosX, NegX };
 constexpr int sideCount = 6;
 constexpr Side opposite(Side s) { return Side(int(s) ^ 1); }
+// The axis a side lies across (0 x, 1 y, 2 z), and whether it is the side
+// toward greater coordinates along it.
+constexpr int axisOf(Side s) { return s == PosX || s == NegX ? 0 : s == PosY || s == NegY ? 1 : 2; }
+constexpr bool towardPlus(Side s) { return s == PosX || s == PosY || s == PosZ; }
+// A point's coordinate along an axis of axisOf.
+inline float along(const Vector& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 // One step across each side, in chunks or cells: {dx, dy, dz}.
 extern const int sideStep[sideCount][3];
 

@@ -94,8 +94,8 @@ std::array<int, 3> cellOf(const Quad& quad) {
     for (const QuadVertex& v : quad.corners)
         low[0] = std::min(low[0], v.x), low[1] = std::min(low[1], v.y), low[2] = std::min(low[2], v.z);
     std::array<int, 3> cell = {int(low[0]), int(low[1]), int(low[2])};
-    if (quad.facing == PosX || quad.facing == PosY || quad.facing == PosZ)
-        cell[quad.facing == PosX ? 0 : quad.facing == PosY ? 1 : 2] -= 1;
+    if (towardPlus(quad.facing))
+        cell[std::size_t(axisOf(quad.facing))] -= 1;
     return cell;
 }
 
@@ -108,7 +108,7 @@ int Chunk::groupOfCell(Side facing, const std::array<int, 3>& cell) const {
     int part = 0;
     for (int a = 0; a < 3; ++a)
         part = part * 2 + (cell[a] - origin[a] >= partSize ? 1 : 0);
-    const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
+    const int axis = axisOf(facing);
     return groupOf(part, facing, (cell[axis] - origin[axis]) % partSize / planesPerLayer);
 }
 
@@ -152,9 +152,9 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
         if (group.quads == 0)
             continue;
         // The cells' faces, on the side they look toward.
-        const Side facing = Side(g / layersPerPart % sideCount);
-        const int axis = facing == PosX || facing == NegX ? 0 : facing == PosY || facing == NegY ? 1 : 2;
-        const bool plus = facing == PosX || facing == PosY || facing == PosZ;
+        const Side facing = facingOfGroup(g);
+        const int axis = axisOf(facing);
+        const bool plus = towardPlus(facing);
         float lo[3], hi[3];
         for (int a = 0; a < 3; ++a) {
             lo[a] = float(low[g][a]);
@@ -185,12 +185,27 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
         displayList = glGenLists(groupCount);
         releaseDisplayList = [](unsigned first) { glDeleteLists(first, groupCount); };
     }
-    // Each group's list keeps its faces in the order they were built.
+    // Each group's list holds its faces plane by plane, the plane nearest to
+    // any eye that sees their fronts first (of faces looking toward +z, the
+    // greatest z): a face drawn later lies behind the ones it overlaps, and
+    // the depth test turns its pixels away before they are textured. Faces of
+    // one facing never meet at one depth, so the order changes no pixel.
+    // Within a plane they keep the order they were built in.
     static std::vector<const Quad*> byGroup[groupCount];
     for (auto& list : byGroup)
         list.clear();
     for (const Quad& quad : quads)
         byGroup[groupOfQuad(quad)].push_back(&quad);
+    for (int g = 0; g < sortedGroupCount; ++g) {
+        const Side facing = facingOfGroup(g);
+        const int axis = axisOf(facing);
+        const float toward = towardPlus(facing) ? -1.0f : 1.0f;
+        const auto plane = [axis](const Quad* q) {
+            return along(Vector(q->corners[0].x, q->corners[0].y, q->corners[0].z), axis);
+        };
+        std::stable_sort(byGroup[g].begin(), byGroup[g].end(),
+                         [&](const Quad* a, const Quad* b) { return toward * plane(a) < toward * plane(b); });
+    }
     // Only groups with faces get a list; one emptied since it was last
     // filled is emptied too, so that it lets go of what it held.
     for (int g = 0; g < groupCount; ++g) {

@@ -5,7 +5,7 @@
 #include <bitset>
 #include <vector>
 
-#include "culling/occlusion.h"
+#include "culling/occluders.h"
 #include "culling/visibility.h"
 #include "math/box.h"
 #include "world/grid.h"
@@ -40,6 +40,8 @@ constexpr int planesPerLayer = partSize / layersPerPart;
 constexpr int sortedGroupCount = partsPerChunk * sideCount * layersPerPart;
 // `layer`: which of the part's layers along the facing's axis holds the faces.
 constexpr int groupOf(int part, int side, int layer) { return (part * sideCount + side) * layersPerPart + layer; }
+// The way the faces of sorted group g look.
+constexpr Side facingOfGroup(int g) { return Side(g / layersPerPart % sideCount); }
 // After the sorted groups, one for the faces between two different
 // see-through blocks (water against lava): only an eye among such blocks can
 // see them, so they are drawn only then, whichever way they look.

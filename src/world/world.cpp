@@ -98,6 +98,8 @@ void World::display(unsigned atlas) {
         }
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
+        if (groupsPerFlush > 0 && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
+            glFlush();
     };
     // A group's box may show past the hills in front of it where none of
     // its faces does: its rectangles of faces, all of them hidden, hide it.
@@ -126,7 +128,7 @@ void World::display(unsigned atlas) {
                 for (int s = 0; s < sideCount; ++s)
                     for (int step = 0; step < layersPerPart; ++step) {
                         // Of faces looking toward +y, say, the highest come first.
-                        const bool plus = s == PosX || s == PosY || s == PosZ;
+                        const bool plus = towardPlus(Side(s));
                         const int layer = plus ? layersPerPart - 1 - step : step;
                         const FaceGroup& group = chunk.groups[groupOf(part, s, layer)];
                         if (group.quads == 0)
@@ -134,7 +136,7 @@ void World::display(unsigned atlas) {
                         // Some face of the group may turn its front to the eye
                         // when the eye is beyond the furthest-back of its planes.
                         const Vector& back = plus ? group.bounds.min : group.bounds.max;
-                        const float plane = s == PosX || s == NegX ? back.x : s == PosY || s == NegY ? back.y : back.z;
+                        const float plane = along(back, axisOf(Side(s)));
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
                         if (!anyFacing && front != (pass == 0))
                             continue;

@@ -30,6 +30,11 @@ struct World {
     // Whether drawing leaves out groups of faces that lie behind the faces
     // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
+    // Every this many groups drawn, the drawing hands the rasteriser what it
+    // has (glFlush), so that the rasteriser's threads fill pixels while this
+    // thread goes on choosing and sending the next groups; 0 never does.
+    // The picture is the same: flushing changes only when the work is done.
+    int groupsPerFlush = 32;
     // What the last display() called: the chunks and the groups of faces in
     // drawing order, and how many faces.
     struct Drawn {

@@ -94,6 +94,11 @@ TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutIt) {
     world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;
 }
 
+TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutItFromRandomViews) {
+    // Its caves and lakes give views of every kind.
+    EXPECT_EQ(expectSameAtRandomViews(denseWorld(*registry), 17, 6), 36);
+}
+
 TEST_F(Culling, OpeningAClosedCaveShowsItsChunkAndClosingItHidesIt) {
     // Stone up to y = 47 (chunks y = 0 to 2) under air; a closed cave with a
     // brick floor inside chunk [4][1][4], and the eye above it looking down.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,13 @@ protected:
         const Picture facing = draw(world, v.eye, angle, false, true, false);
         const Picture culled = draw(world, v.eye, angle, true, true, true);
         EXPECT_EQ(differingPixels(reached, whole), 0);
+        // Handing the rasteriser the groups in batches changes only when the pixels are filled.
+        const int groupsPerFlush = world.groupsPerFlush;
+        world.groupsPerFlush = 0;
+        EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
+        world.groupsPerFlush = 1;
+        EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
+        world.groupsPerFlush = groupsPerFlush;
         EXPECT_LE(expectOnlyTiesAtBlockEdges(unhidden, whole), tiesBehind);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(culled, facing), tiesBehind);
         // Leaving out the faces turned away changes only pixels on the
@@ -229,6 +238,106 @@ protected:
             EXPECT_LT(facing.faces, whole.faces);
         else
             EXPECT_EQ(facing.faces, whole.faces);
+    }
+
+    // Views of every kind at places drawn at random (the same ones every
+    // run, from `seed`): on the ground, high above it, above the world,
+    // outside its sides, in caves and under water (where the world has any
+    // open to the eye). Each is drawn with all the culling and with none:
+    // the pictures differ only in ties at blocks' edges, and the culling
+    // leaves out something over the views of each kind. Returns how many
+    // views were drawn.
+    static int expectSameAtRandomViews(World& world, unsigned seed, int perKind) {
+        std::mt19937 random(seed);
+        const auto uniform = [&](float from, float to) {
+            return std::uniform_real_distribution<float>(from, to)(random);
+        };
+        const auto look = [&](int x, int y, int z) { return world.registry.get(world.getBlock(x, y, z)); };
+        // The highest cell of a column holding a block that is drawn, or -1.
+        const auto top = [&](int x, int z) {
+            int y = worldSize - 1;
+            while (y >= 0 && !look(x, y, z).visible)
+                --y;
+            return y;
+        };
+        const auto column = [&] { return std::uniform_int_distribution<int>(0, worldSize - 1)(random); };
+        // An eye in an open cell of the column (x, z) below `from`, its near
+        // plane among cells that block no sight; false when there is none.
+        const auto openBelow = [&](int x, int z, int from, bool underWater, Vector& eye) {
+            for (int y = from; y > 0; --y) {
+                const Vector at{float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f};
+                const World::Nearby near = world.blocksAround(at, 0.3f);
+                if (!near.opaque && near.seeThrough == underWater &&
+                    (!underWater || look(x, y, z).visible)) {
+                    eye = at;
+                    return true;
+                }
+            }
+            return false;
+        };
+        enum Kind { OnTheGround, High, AboveTheWorld, Outside, InACave, UnderWater, kindCount };
+        const char* const kindNames[kindCount] = {"on the ground", "high", "above the world",
+                                                  "outside the world", "in a cave", "under water"};
+        int views = 0;
+        for (int kind = 0; kind < kindCount; ++kind) {
+            long facesWhole = 0, facesCulled = 0;
+            for (int n = 0, tries = 0; n < perKind && tries < 2000; ++tries) {
+                const int x = column(), z = column(), surface = top(x, z);
+                Vector eye;
+                switch (kind) {
+                case OnTheGround:
+                    if (surface < 0 || surface > worldSize - 4 || !look(x, surface, z).opaque)
+                        continue;
+                    eye = {float(x) + uniform(0.2f, 0.8f), float(surface) + 2.6f, float(z) + uniform(0.2f, 0.8f)};
+                    break;
+                case High:
+                    eye = {float(x) + 0.5f, std::min(float(worldSize) - 0.5f, float(surface) + uniform(10, 60)),
+                           float(z) + 0.5f};
+                    break;
+                case AboveTheWorld:
+                    eye = {uniform(-20, 148), uniform(130, 300), uniform(-20, 148)};
+                    break;
+                case Outside: {
+                    const float off = uniform(1, 60) * (random() % 2 ? 1 : -1);
+                    const float out = off < 0 ? off : float(worldSize) + off, along = uniform(-20, 148);
+                    eye = random() % 2 ? Vector(out, uniform(-10, 140), along) : Vector(along, uniform(-10, 140), out);
+                    break;
+                }
+                case InACave: {
+                    // Below the first opaque cell from the top, and at least four cells under it.
+                    int y = surface;
+                    while (y >= 0 && !look(x, y, z).opaque)
+                        --y;
+                    if (y < 6 || !openBelow(x, z, y - 4, false, eye))
+                        continue;
+                    break;
+                }
+                default: // under water: in a drawn see-through cell with such cells around
+                    if (surface < 1 || look(x, surface, z).opaque || !openBelow(x, z, surface, true, eye))
+                        continue;
+                    eye.y += uniform(-0.3f, 0.3f);
+                    break;
+                }
+                if (world.blocksAround(eye, nearReach).opaque && kind != InACave)
+                    continue; // against a block: nothing is culled there, a case of its own
+                const Angle angle(uniform(straightDown, straightUp), uniform(-3.14159f, 3.14159f));
+                std::ostringstream where;
+                where << kindNames[kind] << " at (" << eye.x << ", " << eye.y << ", " << eye.z << "), pitch "
+                      << angle.pitch << ", yaw " << angle.yaw;
+                SCOPED_TRACE(where.str());
+                const Picture whole = draw(world, eye, angle, false, false, false);
+                const Picture culled = draw(world, eye, angle, true, true, true);
+                expectOnlyTiesAtBlockEdges(culled, whole);
+                EXPECT_LE(culled.faces, whole.faces);
+                facesWhole += whole.faces, facesCulled += culled.faces;
+                ++n, ++views;
+            }
+            if (facesWhole > 0) {
+                EXPECT_LT(facesCulled, facesWhole) << kindNames[kind] << ": the culling left nothing out";
+            }
+        }
+        world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;
+        return views;
     }
 
     inline static BlockRegistry* registry = nullptr;

@@ -101,6 +101,14 @@ TEST_F(Culling, ALakeOfAGeneratedWorldLooksTheSameWithAndWithoutIt) {
     world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;
 }
 
+TEST_F(Culling, GeneratedWorldsLookTheSameWithAndWithoutItFromRandomViews) {
+    // Views of every kind: six of each, under water too.
+    EXPECT_EQ(expectSameAtRandomViews(lakeWorld(*registry), 36, 6), 36);
+    World other{*registry};
+    fillWorld(other, landscape::generate(4242));
+    EXPECT_GE(expectSameAtRandomViews(other, 4242, 6), 30);
+}
+
 TEST_F(Culling, EmptyingOrFillingALakeCellShowsInTheNextFrame) {
     World world{*registry};
     fillWorld(world, landscape::generate(readmeSeed));

@@ -34,8 +34,8 @@ struct Cells {
 std::multiset<Cell> facesCovered(const std::vector<Occluder>& merged) {
     std::multiset<Cell> covered;
     for (const Occluder& o : merged) {
-        const bool plus = o.facing == PosX || o.facing == PosY || o.facing == PosZ;
-        const int axis = o.facing == PosX || o.facing == NegX ? 0 : o.facing == PosY || o.facing == NegY ? 1 : 2;
+        const bool plus = towardPlus(o.facing);
+        const int axis = axisOf(o.facing);
         const int lo[3] = {int(o.area.min.x), int(o.area.min.y), int(o.area.min.z)};
         const int hi[3] = {int(o.area.max.x), int(o.area.max.y), int(o.area.max.z)};
         int from[3], to[3];

@@ -116,7 +116,8 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // It runs and has said so on the root window (_NET_SUPPORTING_WM_CHECK).
+    // It runs and manages windows: it framed a window mapped after it started
+    // (and let it go again), so the game's window is framed too.
     bool ok() const { return running; }
 
 private:

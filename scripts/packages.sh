@@ -9,9 +9,15 @@ need_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # env after sudo: sudo passes on no variable set before it.
     "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Fonts installed in one order can leave fontconfig's cache of them stale;
+    # every program that reads fonts (openbox at each start) would rebuild it.
+    if command -v fc-cache >/dev/null; then
+        "${sudo[@]}" fc-cache -s
+    fi
 }
 
 game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev)
-test_packages=(xvfb xauth xdotool openbox wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+test_packages=(xvfb xauth xdotool openbox fontconfig wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)

@@ -1,4 +1,7 @@
-# Sourced by play.sh and test.sh: installs the Debian packages that are missing.
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing (through sudo when not root).
+# Run by itself: what building, installing and packaging the game and the
+# map tool need (the README's commands). Sourced by play.sh and test.sh.
 
 need_packages() {
     local missing=() package
@@ -19,5 +22,12 @@ need_packages() {
     fi
 }
 
+# cpack -G DEB: dpkg-shlibdeps (dpkg-dev) and file.
+package_packages=(dpkg-dev file)
 game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev)
-test_packages=(xvfb xauth xdotool openbox fontconfig wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+test_packages=(xvfb xauth xdotool openbox fontconfig wmctrl imagemagick lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    need_packages "${game_packages[@]}" "${package_packages[@]}"
+fi

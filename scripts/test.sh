@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-need_packages "${game_packages[@]}" "${test_packages[@]}"
+need_packages "${game_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
 
 xvfb_pid=
 stop() {

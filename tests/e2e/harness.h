@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <functional>
@@ -213,6 +214,8 @@ public:
     ImmutableFile(const ImmutableFile&) = delete;
     ImmutableFile& operator=(const ImmutableFile&) = delete;
     bool ok() const { return applied; }
+    // It failed for want of root: only root may set the flag (CI runs as root).
+    bool needsRoot() const { return !applied && ::geteuid() != 0; }
 
 private:
     std::string file;

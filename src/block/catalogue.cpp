@@ -29,6 +29,8 @@ struct Row {
 
 // The block catalogue. A saved map stores these IDs, so rows are never
 // reordered, and names are shown to the player exactly as written here.
+// Laid out by hand, row by row.
+// clang-format off
 const Row rows[blockTypeCount] = {
     {  0, "Air",                               NoFaces,      Empty},
     {  1, "Soil",                              OnePicture,   Solid},
@@ -287,6 +289,7 @@ const Row rows[blockTypeCount] = {
     {254, "Kanji Waza",                        OnePicture,   Solid},
     {255, "Kanji Karada",                      OnePicture,   Solid},
 };
+// clang-format on
 
 // Faces that show another type's file. A null top or side means the
 // type's own top.bmp or side.bmp; a null bottom means the same as the top.
@@ -310,6 +313,8 @@ const SharedFaces sharedFaces[] = {
 };
 
 // Folders that the naming rules do not give.
+// Laid out by hand, row by row.
+// clang-format off
 const std::map<int, const char*> folderExceptions = {
     {73, "dice_1"},       {74, "dice_456"},       {78, "limited_R"},
     {79, "limited_S"},    {80, "limited_P"},      {81, "totempole_a"},
@@ -321,6 +326,7 @@ const std::map<int, const char*> folderExceptions = {
     {184, "wire_rd"},     {235, "sl_single_quotation"},
     {236, "sl_double_quotation"},
 };
+// clang-format on
 
 // Types built with a skin type other than their pattern's; their faces
 // come out the same either way.

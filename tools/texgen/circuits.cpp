@@ -17,15 +17,20 @@ constexpr Depth depth = Depth::Indexed;
 constexpr Colour paperColour = 0xf3efdf, inkColour = 0x1d2540;
 
 // The real parts, seen from the side, lying on the same paper.
+// Laid out by hand, row by row.
+// clang-format off
 const Palette parts = {
     {'p', paperColour}, {'k', 0x1a1a1e}, {'K', 0x3a3a42}, {'s', 0xa0a0a8}, {'S', 0xd6d6de},
     {'b', 0xd9c08c}, {'r', 0xb8262a}, {'n', 0x6a3a1a}, {'y', 0xd4a017}, {'u', 0x2a4aa8},
     {'U', 0x6f8fe0}, {'c', 0xc87533}, {'C', 0x8a4a1a}, {'g', 0x2e6b3a}, {'G', 0x4f9a5c},
     {'o', 0xe0a050}, {'w', 0xf8f8f8}, {'e', 0x3c9a3c}, {'Y', 0xe6d23a},
 };
+// clang-format on
 
 const Palette schematic = {{'.', paperColour}, {'k', inkColour}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> symbols = {
     {"diode", "top", schematic, {"........",
                                  "..k..k..",
@@ -124,7 +129,10 @@ const std::vector<Drawing> symbols = {
                                          "........",
                                          "........"}},
 };
+// clang-format on
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> sides = {
     {"diode", "side", parts, {"pppppppp",      // black glass body, silver cathode band
                               "pppppppp",
@@ -207,6 +215,7 @@ const std::vector<Drawing> sides = {
                                "ggGggggg",
                                "gggggggg"}},
 };
+// clang-format on
 
 // Wires: which way each one runs (L left, R right, U up, D down) and
 // whether a dot marks a joint.
@@ -216,6 +225,8 @@ struct Wire {
     bool dot;
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const Wire wires[] = {
     {"wire_h", "LR", false},          {"wire_v", "UD", false},
     {"wire_cross", "LRUD", false},    {"wire_cross_dot", "LRUD", true},
@@ -224,6 +235,7 @@ const Wire wires[] = {
     {"wire_lu", "LU", false},         {"wire_ld", "LD", false},
     {"wire_ru", "RU", false},         {"wire_rd", "RD", false},
 };
+// clang-format on
 
 Tile wireTile(const Wire& wire) {
     const std::string arms = wire.arms;

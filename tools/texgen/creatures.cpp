@@ -12,6 +12,8 @@ constexpr Depth depth = Depth::Rgba;
 const Palette eyeball = {{'b', 0x2a1e18}, {'w', 0xf6f2ee}, {'r', 0xd84040}, {'i', 0x8a4a1a},
                          {'k', 0x101010}, {'c', 0xb0281a}, {'s', 0xf0c8a0}, {'y', 0xe0b030}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> creatures = {
     {"eyeball_dad", "top", eyeball,
      {"bbwwwwbb",   // a father who is all eye, in a little red vest
@@ -135,7 +137,10 @@ const std::vector<Drawing> creatures = {
       "ttTccTtt",
       "TttTTttT"}},
 };
+// clang-format on
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> fungi = {
     {"mashroom_stem", "top", {{'w', 0xe8dcc4}, {'f', 0xd0c0a0}, {'F', 0xf4ecdc}},
      {"wfwFwfwF",   // pale, fibrous flesh
@@ -224,6 +229,7 @@ const std::vector<Drawing> fungi = {
       "cCcCcCcD",
       "dDddDddd"}},
 };
+// clang-format on
 
 } // namespace
 

@@ -16,6 +16,8 @@ const Palette xray = {{'k', 0x0f1726}, {'g', 0x2c3c56}, {'w', 0xdce6f0}, {'W', 0
 const Palette totem = {{'n', 0x8a5a30}, {'N', 0x6a4220}, {'k', 0x1c1410}, {'w', 0xf0ead8},
                        {'r', 0xb82a1a}, {'t', 0x2a8a8a}, {'y', 0xe8b83a}, {'g', 0x3a7a3a}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> finds = {
     {"pitcher_plant", "top",
      {{'b', 0x263a1c}, {'g', 0x6aa83a}, {'G', 0x4a8a2a}, {'r', 0xb02a3a}, {'R', 0x8a1a2a},
@@ -224,7 +226,10 @@ const std::vector<Drawing> finds = {
       "ffkfffff",
       "Ffffkfff"}},
 };
+// clang-format on
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> religions = {
     {"shinto", "top", {{'.', 0xf6f4ee}, {'k', 0x222222}, {'r', 0xd83a1e}},
      {"kkkkkkkk",   // a torii gate
@@ -299,6 +304,7 @@ const std::vector<Drawing> religions = {
       "..c..c..",
       "..cccc.."}},
 };
+// clang-format on
 
 } // namespace
 

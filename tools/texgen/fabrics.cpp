@@ -16,6 +16,8 @@ struct Dye {
     Colour wool, concrete;
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const Dye dyes[] = {
     {"white", 0xeaeceb, 0xd2d6d6},     {"lightgray", 0xa2a29c, 0x84847c},
     {"gray", 0x4e5558, 0x3a3d41},      {"black", 0x212125, 0x0e1014},
@@ -26,6 +28,7 @@ const Dye dyes[] = {
     {"blue", 0x383ca0, 0x2e3192},      {"magenta", 0xbc48b2, 0xa834a0},
     {"purple", 0x7a2eab, 0x66249c},    {"pink", 0xec90ae, 0xd66a92},
 };
+// clang-format on
 
 // Rows of knitted stitches: each V is four pixels wide and two high, its
 // arms lit ('l'), the wool between in the dye ('m') and the gaps shaded ('d').

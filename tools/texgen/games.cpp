@@ -17,6 +17,8 @@ const Palette die = {{'w', 0xf6f2ea}, {'e', 0xd2cabc}, {'r', 0xc8101e}, {'k', 0x
 const Palette tile = {{'i', 0xf4eedc}, {'e', 0xd8d0b8}, {'g', 0x2a8a4a}, {'G', 0x1a5a2a},
                       {'b', 0x2a7a5a}, {'B', 0x1e5e44}, {'k', 0x1a2a5a}, {'r', 0xc81e1e}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> dice = {
     {"dice_1", "top", die, {"ewwwwwwe",   // one big red pip, on every face
                             "wwwwwwww",
@@ -51,7 +53,10 @@ const std::vector<Drawing> dice = {
                                  "wkkwwkkw",
                                  "ekkwwkke"}},
 };
+// clang-format on
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> mahjong = {
     {"three_bamboos", "top", tile, {"eiiiiiie", // three green sticks on ivory
                                     "iiigGiii",
@@ -94,10 +99,13 @@ const std::vector<Drawing> mahjong = {
                                  "iiiriiii",
                                  "iiiriiii"}},
 };
+// clang-format on
 
 // Jan-ken hands on white cards.
 const Palette hand = {{'w', 0xfafafa}, {'k', 0x5a3a2a}, {'s', 0xf0c8a0}, {'S', 0xd0a07a}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> hands = {
     {"limited_R", "top", hand, {"wwwwwwww",  // rock: a fist
                                 "wwkkkkkw",
@@ -124,6 +132,7 @@ const std::vector<Drawing> hands = {
                                 "wkssSSkw",
                                 "wwkkkkww"}},
 };
+// clang-format on
 
 // The sides of a jan-ken card carry its letter, the bottom a star, in the
 // card's colour.
@@ -132,6 +141,8 @@ struct CardColour {
     char letter;
     Colour colour;
 };
+// Laid out by hand, row by row.
+// clang-format off
 const CardColour cardColours[] = {
     {"limited_R", 'R', 0xc83a3a}, {"limited_S", 'S', 0x3a5ac8}, {"limited_P", 'P', 0x3a9a4a}};
 
@@ -362,6 +373,7 @@ const std::vector<Drawing> tarot = {
                                 "FlgggglF",
                                 "FFFFFFFF"}},
 };
+// clang-format on
 
 } // namespace
 

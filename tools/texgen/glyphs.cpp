@@ -27,6 +27,8 @@ struct GlyphBlock {
     char character;
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const GlyphBlock glyphBlocks[] = {
     {"nl_0", '0'}, {"nl_1", '1'}, {"nl_2", '2'}, {"nl_3", '3'}, {"nl_4", '4'},
     {"nl_5", '5'}, {"nl_6", '6'}, {"nl_7", '7'}, {"nl_8", '8'}, {"nl_9", '9'},
@@ -42,6 +44,7 @@ const GlyphBlock glyphBlocks[] = {
     {"sl_single_quotation", '\''}, {"sl_double_quotation", '"'}, {"sl_at", '@'},
     {"sl_tilde", '~'}, {"sl_hat", '^'}, {"sl_underbar", '_'},
 };
+// clang-format on
 
 // A font glyph in the tile's columns 1-5 and rows 0-6, with a soft shadow
 // one pixel right and down. The space shows only a faint frame.
@@ -78,6 +81,8 @@ struct Kanji {
     Rows rows;
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const Kanji kanji[] = {
     {"cl_higashi", {"...k....",   // 東 east
                     "kkkkkkk.",
@@ -168,11 +173,14 @@ const Kanji kanji[] = {
                    ".k..kkk.",
                    ".k...k.."}},
 };
+// clang-format on
 
 // 道 (way) is too intricate for one block, so four blocks build it on a
 // 2 x 2 wall, seen from the front:
 //     A (top left)     B (top right)
 //     C (bottom left)  D (bottom right)
+// Laid out by hand, row by row.
+// clang-format off
 const char* const michi[16] = {
     "................",
     ".k......k...k...",
@@ -191,6 +199,7 @@ const char* const michi[16] = {
     "....kkkkkkkkkkkk",
     "................",
 };
+// clang-format on
 
 Tile michiQuarter(int quarterX, int quarterY, const std::string& what) {
     for (const char* row : michi)

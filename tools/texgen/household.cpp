@@ -12,6 +12,8 @@ namespace {
 
 constexpr Depth depth = Depth::Rgba;
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> appliances = {
     {"outdoor_unit", "top", {{'c', 0xd8d8cc}, {'l', 0xa8a89c}, {'k', 0x55554e}},
      {"kcccccck",   // the casing's top, slotted for air
@@ -169,8 +171,11 @@ const std::vector<Drawing> appliances = {
       "wwwwWwww",
       "wwwwWwww"}},
 };
+// clang-format on
 
 // Marks of made-up brands and services, and the icons under a post.
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawing> marks = {
     {"peke", "top", {{'k', 0x0c0c0c}, {'w', 0xf4f4f4}},
      {"wkkkkkkw",   // a white X on black
@@ -317,6 +322,7 @@ const std::vector<Drawing> marks = {
       "rwrrrrwr",
       "rrrrrrrr"}},
 };
+// clang-format on
 
 // The rising sun: a red disc left of the middle, sixteen rays about it,
 // red and white by turns.

@@ -26,6 +26,8 @@ struct Speckled {
 const Palette stoneGrey = {{'a', 0x8a8a8a}, {'b', 0x7d7d7d}, {'c', 0x6b6b6b}, {'d', 0x9b9b9b}};
 const char* const stoneChoices = "aaaabbbbcd";
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Speckled> speckled = {
     {"soil", {{'a', 0x7a5232}, {'b', 0x6a4428}, {'c', 0x8a6040}, {'d', 0x57371f}, {'p', 0x9a8c7a}},
      "aaaabbbccdp", 5},
@@ -44,6 +46,7 @@ const std::vector<Speckled> speckled = {
     {"leaf", {{'a', 0x2f6b23}, {'b', 0x3f7f2b}, {'c', 0x1d4b17}, {'d', 0x53963a}, {'g', 0x12300d}},
      "aaabbbcddg", 5},
 };
+// clang-format on
 
 // ---- drawn rock, liquids, brick and mountains ----------------------------
 
@@ -59,6 +62,8 @@ const Palette brick = {{'r', 0xa3452f}, {'R', 0xb6583b}, {'q', 0x8b3827},
 const Palette mountain = {{'s', 0x8ec4f0}, {'S', 0xa8d4f6}, {'w', 0xf4f8fc}, {'W', 0xc6d6e8},
                           {'r', 0x7b7169}, {'R', 0x5b534d}, {'g', 0x4e7a3a}};
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Drawn> drawn = {
     {{"grass", "side", grassSide, {"hGgGhGgG",   // a green fringe over the soil
                                    "GgGGgGGh",
@@ -202,6 +207,7 @@ const std::vector<Drawn> drawn = {
                                           "sWrrrRrr",
                                           "wrRrrrrR"}}, 3},
 };
+// clang-format on
 
 // ---- logs ----------------------------------------------------------------
 
@@ -213,6 +219,8 @@ struct Log {
     Rows barkRows;
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const std::vector<Log> logs = {
     {"oak_log", 0x5e4428, 0xbb9763, 0x9a7648, false,
      {{'B', 0x5e4428}, {'b', 0x4b351f}, {'c', 0x705434}, {'k', 0x36260f}},
@@ -245,6 +253,7 @@ const std::vector<Log> logs = {
       "wwwwwwgw",
       "Wkwwwwkk"}},
 };
+// clang-format on
 
 // A log's cut end: bark round the rim, growth rings about the pith.
 Tile logEnd(const Log& log, std::uint32_t seed) {
@@ -305,6 +314,8 @@ struct Ore {
     bool glows; // uranium tints the stone round its flecks green
 };
 
+// Laid out by hand, row by row.
+// clang-format off
 const Ore ores[] = {
     {"iron", 0xd8a27c, 0xf2cdb0, 0x9c6640, false},
     {"copper", 0xdb6c30, 0xf5a466, 0x3c9c7c, false},
@@ -313,6 +324,7 @@ const Ore ores[] = {
     {"platinum", 0xe4ecfa, 0xffffff, 0x8c9ab8, false},
     {"uranium", 0x6cf03a, 0xc8ff8a, 0x2a8a1a, true},
 };
+// clang-format on
 
 // Grey stone with four flecks of the metal, one in each quarter of the
 // block at a hashed spot: a shiny pixel, two of metal and a shadowed one.

@@ -36,7 +36,7 @@ struct World {
     // next groups; 0 never does. After the frame's last group it does not:
     // the buffer swap hands over what is left.
     // The picture is the same: flushing changes only when the work is done.
-    int groupsPerFlush = 32;
+    int groupsPerFlush = 64;
     // What the last display() called: the chunks and the groups of faces in
     // drawing order, and how many faces.
     struct Drawn {

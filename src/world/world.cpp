@@ -90,7 +90,13 @@ void World::display(unsigned atlas) {
     if (perspective)
         sortNearestFirst(eye, seen);
     std::bitset<chunkCount> counted;
+    // The flush comes before the next group, not after the last one
+    // counted: a frame whose groups end there leaves its last batch to the
+    // swap, which hands it over anyway, instead of waking the rasteriser's
+    // threads once more for nothing.
     const auto drawGroup = [&](const ChunkCoords& c, int g) {
+        if (groupsPerFlush > 0 && !drawn.groups.empty() && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
+            glFlush();
         chunkAt(c).displayGroup(g);
         if (!counted[chunkNumber(c.x, c.y, c.z)]) {
             counted.set(chunkNumber(c.x, c.y, c.z));
@@ -98,8 +104,6 @@ void World::display(unsigned atlas) {
         }
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
-        if (groupsPerFlush > 0 && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
-            glFlush();
     };
     // A group's box may show past the hills in front of it where none of
     // its faces does: its rectangles of faces, all of them hidden, hide it.

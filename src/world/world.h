@@ -31,10 +31,12 @@ struct World {
     // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
     // Every this many groups drawn, the drawing hands the rasteriser what it
-    // has (glFlush), so that the rasteriser's threads fill pixels while this
-    // thread goes on choosing and sending the next groups; 0 never does.
+    // has (glFlush) before it sends the next group, so that the rasteriser's
+    // threads fill pixels while this thread goes on choosing and sending the
+    // next groups; 0 never does. After the frame's last group it does not:
+    // the buffer swap hands over what is left.
     // The picture is the same: flushing changes only when the work is done.
-    int groupsPerFlush = 32;
+    int groupsPerFlush = 64;
     // What the last display() called: the chunks and the groups of faces in
     // drawing order, and how many faces.
     struct Drawn {

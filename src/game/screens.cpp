@@ -44,6 +44,7 @@ void returnToTitle() {
 }
 
 void saveWorld() {
+    recoveryBeforeSave();
     const KeepOldMap keeping = world->keepMapFileOnSave;
     std::vector<std::uint8_t> written;
     const bool saved = world->saveToBMP(mapFileName, &written);

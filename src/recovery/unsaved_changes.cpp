@@ -275,7 +275,7 @@ void UnsavedChanges::writeNow() {
         world.copyCells(cells);
         bool written = writer.writeNow(cells, worldOrigin);
         if (!written && copyIsNotOursToReplace()) {
-            writeElsewhere();
+                writeElsewhere();
             written = writer.writeNow(cells, worldOrigin);
         }
         schedule.writeStarted(clock());
@@ -335,6 +335,14 @@ void UnsavedChanges::keep() {
         takeOutcome(*outcome, now);
     if (schedule.due(now))
         startWrite(now);
+}
+
+void UnsavedChanges::beforeSave() {
+    if (world.keepMapFileOnSave == KeepOldMap::asUnloadable)
+        return; // a map that could not be loaded is kept as such
+    const MapOrigin there = originOfFile(mapPath.c_str());
+    const bool another = there.kind != MapOrigin::Kind::noFile && !there.sameAs(worldOrigin);
+    world.keepMapFileOnSave = another ? KeepOldMap::asReplaced : KeepOldMap::no;
 }
 
 void UnsavedChanges::afterSave(bool saved, const MapOrigin& written) {

@@ -123,6 +123,7 @@ void UnsavedChanges::startWrite(double now) {
 
 // Every write's outcome is taken in here, once.
 void UnsavedChanges::recordOutcome(bool written, Tell tell) {
+    tellSetAside();
     schedule.writeFinished(written);
     const std::string path = writer.path();
     if (written) {
@@ -143,12 +144,23 @@ void UnsavedChanges::recordOutcome(bool written, Tell tell) {
 
 void UnsavedChanges::takeOutcome(bool written, double now) {
     if (!written && copyIsNotOursToReplace()) {
+        tellSetAside();
         schedule.writeFinished(written);
         writeElsewhere();
         startWrite(now); // at once, under the new name
         return;
     }
     recordOutcome(written, Tell::asItHappens);
+}
+
+// A file that stood where this game writes its copy, and was not its own
+// write (a copy the player renamed there, another game's), went aside whole.
+void UnsavedChanges::tellSetAside() {
+    for (const RecoveryWriter::SetAside& aside : writer.takeSetAside()) {
+        print("The file that was at " + writer.path() + ", written " + describeTime(aside.written) +
+              ", is kept as " + aside.keptAs);
+        screens.message("The file that was at " + writer.path() + " is kept as " + aside.keptAs, false);
+    }
 }
 
 // The copies of unsaved changes that earlier games left in the folder, newest first.
@@ -275,7 +287,8 @@ void UnsavedChanges::writeNow() {
         world.copyCells(cells);
         bool written = writer.writeNow(cells, worldOrigin);
         if (!written && copyIsNotOursToReplace()) {
-                writeElsewhere();
+            tellSetAside();
+            writeElsewhere();
             written = writer.writeNow(cells, worldOrigin);
         }
         schedule.writeStarted(clock());
@@ -304,6 +317,8 @@ bool UnsavedChanges::recover() {
     recoveredFrom = offeredCopy.path;
     // This game's writes bring the copy at the shared name up to date.
     copyHeld = offeredCopy.kind == CopyName::copy && !ownName;
+    if (copyHeld)
+        writer.adopt();
     print("Recovered the world from " + recoveredFrom);
     clearTheSharedName();
     return true;

@@ -88,6 +88,7 @@ private:
     void startWrite(double now);
     void takeOutcome(bool written, double now);
     void recordOutcome(bool written, Tell tell);
+    void tellSetAside();
     std::vector<EarlierCopy> earlierCopies() const;
     void refuseCopy(const EarlierCopy& copy, const std::string& reason);
     bool offerCopy(const EarlierCopy& copy);

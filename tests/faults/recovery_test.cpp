@@ -350,6 +350,28 @@ TEST_F(Recovery, ACopyMadeWhileTheMapWasMissingIsSaidToBeOfAnotherMapOnceItIsBac
     EXPECT_TRUE(std::filesystem::is_symlink(mapPath())) << "the link to the disk is gone";
 }
 
+// The README's way back to an older copy, done while a game plays: the copy
+// renamed to map.unsaved.bmp is set aside whole by the game's next write,
+// under a name the console and the screen say.
+TEST_F(Recovery, ACopyRenamedToTheSharedNameDuringPlaySurvivesTheNextWrite) {
+    const std::string map = standingWorldMap(), older = copyFileOf(mapFileOf(flatWorld), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    ASSERT_TRUE(writeBytes(folder.file("older.bmp"), older));
+    ASSERT_EQ(::rename(folder.file("older.bmp").c_str(), copyPath().c_str()), 0);
+    EXPECT_TRUE(holeAhead(clickAndSeeChange(1))) << "the second wall block did not break";
+    const std::string said = waitForLineStarting("The file that was at map.unsaved.bmp, written ");
+    ASSERT_NE(said, "") << "the write did not say it set the renamed copy aside";
+    const std::string kept = said.substr(said.rfind(' ') + 1);
+    EXPECT_TRUE(startsWith(kept, "map.unsaved-")) << said;
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(2)), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    EXPECT_TRUE(readFile(folder.file(kept)) == older) << "the renamed copy was not kept whole";
+    EXPECT_TRUE(readFile(mapPath()) == map);
+}
+
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
     ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());

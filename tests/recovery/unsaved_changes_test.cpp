@@ -232,4 +232,50 @@ TEST_F(RecoveryPolicy, TwoGamesSavingInTurnsLoseNeitherWorld) {
     EXPECT_TRUE(readFile("map.replaced-3.bmp") == everySaved["2"]);
 }
 
+// The player renames a copy to map.unsaved.bmp while the game plays, as the
+// README says to go back to it: the game's next write sets it aside whole,
+// under a name it says, and a save does not remove it.
+TEST_F(RecoveryPolicy, ACopyRenamedToTheSharedNameDuringPlayIsSetAsideNotReplaced) {
+    World world{BlockRegistry(sequentialSlots())};
+    saveFlat(world);
+    Shown shown;
+    UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+    world.setBlock(5, 6, 7, 42);
+    changes.edited(5, 6, 7, 42);
+    testing::internal::CaptureStdout();
+    changes.writeNow();
+    testing::internal::GetCapturedStdout();
+    const std::string renamed = "an older copy the player wants back";
+    ASSERT_TRUE(writeFile("older.bmp", renamed));
+    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+
+    world.setBlock(5, 7, 7, 43);
+    changes.edited(5, 7, 7, 43);
+    testing::internal::CaptureStdout();
+    changes.writeNow();
+    const std::string said = testing::internal::GetCapturedStdout();
+    const auto setAside = [] {
+        std::vector<std::string> aside;
+        for (const std::string& name : folderEntries("."))
+            if (name.rfind("map.unsaved-", 0) == 0)
+                aside.push_back(name);
+        return aside;
+    };
+    ASSERT_EQ(setAside().size(), 1u) << said;
+    const std::string kept = setAside().front();
+    EXPECT_NE(said.find("The file that was at map.unsaved.bmp, written "), std::string::npos) << said;
+    EXPECT_NE(said.find(", is kept as " + kept + "\n"), std::string::npos) << said;
+    EXPECT_TRUE(readFile(kept) == renamed) << "not kept whole";
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back(), "The file that was at map.unsaved.bmp is kept as " + kept);
+    EXPECT_NE(readFile("map.unsaved.bmp"), renamed) << "the game's changes were not written";
+
+    // Renamed there again, then the world saved: the save removes only the game's own copy.
+    ASSERT_TRUE(writeFile("older.bmp", renamed));
+    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+    ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+    EXPECT_EQ(setAside(), std::vector<std::string>{kept});
+    EXPECT_TRUE(readFile("map.unsaved.bmp") == renamed) << "the save removed a copy that is not the game's";
+}
+
 } // namespace

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "files/free_name.h"
@@ -27,22 +25,6 @@ void print(const std::string& line) {
 }
 
 std::string keptLine(const std::string& path) { return "Unsaved changes are kept in " + path; }
-
-// The command name of process `pid`, or "" when it cannot be told.
-std::string commandOf(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
-}
-
-// Whether process `pid` is a game that still runs: its copy is its own.
-bool gameStillRunning(long pid) {
-    if (pid <= 0 || pid == long(::getpid()) || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return false;
-    const std::string theirs = commandOf(pid);
-    return theirs.empty() || theirs == commandOf(long(::getpid()));
-}
 
 } // namespace
 
@@ -171,10 +153,9 @@ std::vector<UnsavedChanges::EarlierCopy> UnsavedChanges::earlierCopies() const {
     if (!folder)
         return found;
     while (const dirent* entry = ::readdir(folder)) {
-        long processId = 0;
-        const CopyName kind = copyNameKind(recoveryPath, entry->d_name, &processId);
-        if (kind == CopyName::none || (kind == CopyName::otherGame && gameStillRunning(processId)))
-            continue;
+        const CopyName kind = copyNameKind(recoveryPath, entry->d_name);
+        if (kind == CopyName::none || copyOfARunningGame(entry->d_name))
+            continue; // its game still runs, and holds it
         struct stat info {};
         if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
             found.push_back({entry->d_name, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, kind});

@@ -13,7 +13,19 @@
 #include "files/safe_write.h"
 #include "recovery/schedule.h"
 
-RecoveryWriter::~RecoveryWriter() { stop(); }
+RecoveryWriter::~RecoveryWriter() {
+    stop();
+    letGo();
+}
+
+bool copyOfARunningGame(const std::string& path) { return heldByAWriter(path); }
+
+void RecoveryWriter::letGo() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (held >= 0)
+        ::close(held);
+    held = -1;
+}
 
 MapCells RecoveryWriter::takeCells() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -33,6 +45,7 @@ std::optional<RecoveryWriter::Mark> RecoveryWriter::markOf(const std::string& pa
 }
 
 void RecoveryWriter::setPath(std::string path) {
+    letGo();
     std::lock_guard<std::mutex> lock(mutex);
     file = std::move(path);
     own.reset();
@@ -65,11 +78,16 @@ bool RecoveryWriter::write(const std::string& path, const MapCells& cells, const
         std::lock_guard<std::mutex> lock(mutex);
         setAside.push_back({kept, written});
     }
-    const bool written = writeFileAtomically(path, encodeRecoveryCopy(cells, origin), false);
+    int fd = -1;
+    const bool written = replaceFile(path, encodeRecoveryCopy(cells, origin), nullptr, &fd);
     const std::optional<Mark> now = written ? markOf(path) : std::nullopt;
     std::lock_guard<std::mutex> lock(mutex);
-    if (written)
+    if (written) {
         own = now;
+        if (held >= 0)
+            ::close(held); // the copy it replaced: its lock goes with it
+        held = fd;
+    }
     return written;
 }
 
@@ -145,7 +163,9 @@ bool RecoveryWriter::remove() {
             return true; // nothing of this game's is there
         own.reset();
     }
-    return std::remove(file.c_str()) == 0 || errno == ENOENT;
+    const bool removed = std::remove(file.c_str()) == 0 || errno == ENOENT;
+    letGo();
+    return removed;
 }
 
 void RecoveryWriter::stop() {

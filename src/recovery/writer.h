@@ -15,10 +15,17 @@
 #include "recovery/origin.h"
 #include "world/map_file.h"
 
+// The copy this writer last wrote stays open with a lock on it (see
+// replaceFile) until the writer lets it go: so a copy is of a running game
+// exactly when copyOfARunningGame says so, whatever its process id.
+//
 // A write replaces only the file this writer itself last put at its path,
 // or the one adopt() named: any other regular file found there (a copy the
 // player renamed to that name, another game's) is first moved aside whole,
 // under asideName (schedule.h), and reported by takeSetAside().
+// Whether the copy at `path` is held by a game that still runs.
+bool copyOfARunningGame(const std::string& path);
+
 class RecoveryWriter {
 public:
     struct SetAside {
@@ -60,6 +67,8 @@ public:
     bool remove();
     // Waits for a write under way and ends the thread; start() begins it anew.
     void stop();
+    // Gives up the lock on the copy (see above), as the game does on its way out.
+    void letGo();
 
 private:
     // What tells one file at the path from another: a renamed file is
@@ -87,5 +96,6 @@ private:
     bool quitting = false;
     std::optional<bool> outcome;
     std::optional<Mark> own;        // the file at the path that is this game's; under `mutex`
+    int held = -1;                  // that file, open and locked; under `mutex`
     std::vector<SetAside> setAside; // under `mutex`
 };

@@ -101,6 +101,9 @@ struct LaunchOptions {
     std::optional<uid_t> user;              // another user: needs root
     std::vector<gid_t> groups;              // that user's groups besides its own
     std::optional<unsigned long> fileLimit; // bytes any file may grow to
+    // In a PID namespace of its own, as in a sandbox or a container
+    // (`unshare --pid --fork --kill-child`): killing gamePid kills the game.
+    bool ownProcessIds = false;
 };
 
 constexpr uid_t nobody = 65534;

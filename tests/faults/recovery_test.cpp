@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -572,6 +574,59 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
     EXPECT_TRUE(readFile(folder.file(asideName)) == others);
     EXPECT_FALSE(fileExists(copyPath()));
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+}
+
+// Another game in the folder starts and ends by itself, without input:
+// whether it offered a copy, and which. It ends by the end signal, sent once
+// it has one (after its copies were looked at), so that it has said all.
+std::string offeredByAnotherGame(const std::string& folder, const std::string& display) {
+    e2e::GameProcess other(CUBESHORE_REAL_GAME, folder, display);
+    if (!other.started() || !other.waitForLine("Load successful!!", 60)) return "the other game did not load";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool handled = false; !handled;) {
+        std::ifstream status("/proc/" + std::to_string(other.id()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (startsWith(line, "SigCgt:"))
+                handled = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (std::chrono::steady_clock::now() > deadline) return "the other game never took the end signal";
+        if (!handled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.sendSignal(SIGTERM);
+    if (!other.waitForExit(60)) return "the other game did not end";
+    for (const std::string& line : other.lines())
+        if (startsWith(line, "Unsaved changes found in ")) return line;
+    return "";
+}
+
+// A game in a PID namespace of its own (a sandbox, a container) keeps its
+// copy under a name of its own: the next game in the folder does not offer
+// it while it runs, whatever its process id is there, and offers it once
+// it is killed. What tells is the lock the running game holds on its copy.
+TEST_F(Recovery, ACopyOfAGameInItsOwnProcessIdsIsOfferedOnlyOnceItIsKilled) {
+    if (std::system("unshare --pid --fork --kill-child true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine gives no PID namespace (unshare --pid --fork fails)";
+    // This test holds the folder as a first game does: the game below is a second one.
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    LaunchOptions sandboxed;
+    sandboxed.ownProcessIds = true;
+    ASSERT_NO_FATAL_FAILURE(launchOverMap(sandboxed));
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    const std::string kept = waitForLineStarting("Unsaved changes are kept in map.unsaved-");
+    ASSERT_NE(kept, "") << "the sandboxed game did not keep its changes";
+    const std::string own = kept.substr(std::string("Unsaved changes are kept in ").size());
+    EXPECT_EQ(waitForCopy(folder.file(own), standingWorldMap(1)), "");
+    ::close(held); // the first game ends
+
+    EXPECT_EQ(offeredByAnotherGame(folder.path(), display->name()), "")
+        << "the copy of a game that still runs was offered";
+    EXPECT_TRUE(game->running());
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    const std::string offered = offeredByAnotherGame(folder.path(), display->name());
+    EXPECT_TRUE(startsWith(offered, "Unsaved changes found in " + own + ", written ")) << offered;
     EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
 }
 

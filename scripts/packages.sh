@@ -14,4 +14,5 @@ need_packages() {
 }
 
 game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev)
-test_packages=(xvfb xauth xdotool openbox wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+test_packages=(xvfb xauth xdotool openbox wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev
+    exfat-fuse exfatprogs fuse3 util-linux)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -161,8 +162,11 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     if (exists) {
         OpenRefusal refusal = OpenRefusal::none;
         const int probe = openRegularFile(path.c_str(), O_WRONLY, refusal);
-        if (probe < 0)
+        if (probe < 0) {
+            if (refusal != OpenRefusal::cannotOpen)
+                errno = refusal == OpenRefusal::folder ? EISDIR : ENXIO;
             return false;
+        }
         ::close(probe);
         mode = existing.st_mode & 07777;
     } else if (keep) {
@@ -212,6 +216,33 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     }
     removeStaleTemporaries(path);
     return true;
+}
+
+std::string whyNotWritten(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EFBIG:
+        return "the file is too large for this disk";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "not permitted (read-only, or another user's)";
+    case EISDIR:
+        return "it is a folder, not a file";
+    case ENXIO:
+    case ENODEV:
+        return "it is not a file (a device, a pipe or a socket)";
+    case ENOENT:
+    case ENOTDIR:
+        return "its folder is gone";
+    case EIO:
+        return "the disk could not be written (it may have been removed)";
+    default:
+        return std::strerror(error);
+    }
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks) {

@@ -42,6 +42,10 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
 // still running, in any process, PID namespace or machine the lock reaches.
 bool heldByAWriter(const std::string& path);
 
+// Why a write failed with `error` (replaceFile's errno), in a player's
+// words: "the disk is full", "the disk is read-only", ...
+std::string whyNotWritten(int error);
+
 // The same through any links at `path` (unless `throughLinks` is false: a
 // link is then replaced), keeping nothing aside.
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks = true);

@@ -1,4 +1,5 @@
 // The title screen, the pause menu and the crosshair overlay, and their buttons.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "game/pointer_capture.h"
 #include "game/recovery.h"
 #include "game/screens.h"
+#include "files/safe_write.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void saveWorld() {
     const KeepOldMap keeping = world->keepMapFileOnSave;
     std::vector<std::uint8_t> written;
     const bool saved = world->saveToBMP(mapFileName, &written);
+    const std::string why = saved ? "" : std::string(mapFileName) + " could not be written: " + whyNotWritten(errno);
     const std::string& kept = world->mapFileKeptAs;
     if (!kept.empty())
         std::printf(keeping == KeepOldMap::asReplaced ? "The map that the saved world was not made from is kept as %s\n"
@@ -55,8 +58,12 @@ void saveWorld() {
                     kept.c_str());
     const char* outcome = saved ? "World saved successfully!" : "Failed to save the world.";
     std::puts(outcome);
+    if (!saved)
+        std::puts(why.c_str());
     std::fflush(stdout);
     showMessage(outcome, !saved);
+    if (!saved) // as the console said
+        showMessage(why, true);
     if (saved && !kept.empty()) // as the console said
         showMessage("The map it replaced is kept as " + kept, false);
     recoveryAfterSave(saved, originOfBytes(written.data(), written.size()));

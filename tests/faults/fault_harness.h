@@ -54,6 +54,8 @@ std::string copyFileOf(const std::string& map, const std::string* madeFrom);
 
 const std::string savedLine = "World saved successfully!";
 const std::string failedLine = "Failed to save the world.";
+// The line after failedLine: why, in the player's words.
+const std::string whyPrefix = "map.bmp could not be written: ";
 
 // An uncompressed 24-bit BMP of width x height whose pixel (x, y) is
 // colour(x, y) = 0xRRGGBB.

@@ -74,6 +74,7 @@ TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
     const Picture oneBroken = breakAhead();
 
     EXPECT_EQ(saveFromMenu(), failedLine);
+    EXPECT_EQ(linesStartingWith(whyPrefix), std::vector<std::string>{whyPrefix + "the disk is full"});
     expectMapIntact(old);
 
     // The game goes on: the menu is still open, Esc returns to play, and the
@@ -128,6 +129,9 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
             current = withHole;
         } else {
             EXPECT_EQ(answer, failedLine);
+            const std::vector<std::string> why = linesStartingWith(whyPrefix);
+            EXPECT_TRUE(!why.empty() && why.back() == whyPrefix + "not permitted (read-only, or another user's)")
+                << (why.empty() ? "no reason given" : why.back());
         }
         expectMapIntact(current, answer == savedLine);
         backToPlay(playing);

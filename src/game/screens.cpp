@@ -50,7 +50,7 @@ void saveWorld() {
     const KeepOldMap keeping = world->keepMapFileOnSave;
     std::vector<std::uint8_t> written;
     const bool saved = world->saveToBMP(mapFileName, &written);
-    const std::string why = saved ? "" : std::string(mapFileName) + " could not be written: " + whyNotWritten(errno);
+    const std::string why = saved ? "" : whyNotWritten(errno);
     const std::string& kept = world->mapFileKeptAs;
     if (!kept.empty())
         std::printf(keeping == KeepOldMap::asReplaced ? "The map that the saved world was not made from is kept as %s\n"
@@ -59,11 +59,9 @@ void saveWorld() {
     const char* outcome = saved ? "World saved successfully!" : "Failed to save the world.";
     std::puts(outcome);
     if (!saved)
-        std::puts(why.c_str());
+        std::printf("%s could not be written: %s\n", mapFileName, why.c_str());
     std::fflush(stdout);
-    showMessage(outcome, !saved);
-    if (!saved) // as the console said
-        showMessage(why, true);
+    showMessage(saved ? outcome : "Failed to save: " + why, !saved); // one line fits the window
     if (saved && !kept.empty()) // as the console said
         showMessage("The map it replaced is kept as " + kept, false);
     recoveryAfterSave(saved, originOfBytes(written.data(), written.size()));

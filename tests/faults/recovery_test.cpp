@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/exfat_disk.h"
 #include "support/folder.h"
 
 #include <X11/Xlib.h> // after the harness: its macros clash with gtest's
@@ -372,6 +373,22 @@ TEST_F(Recovery, ACopyRenamedToTheSharedNameDuringPlaySurvivesTheNextWrite) {
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
     EXPECT_TRUE(readFile(folder.file(kept)) == older) << "the renamed copy was not kept whole";
     EXPECT_TRUE(readFile(mapPath()) == map);
+}
+
+// The folder is an exFAT stick through FUSE, which has no hard links and no
+// no-replace renames: the save after recovering a copy of another map still
+// keeps the map it replaces, whole.
+TEST_F(Recovery, OnAnExfatStickTheSaveAfterRecoverKeepsTheMapItReplaces) {
+    if (!ExfatDisk::fuseAvailable()) GTEST_SKIP() << "this machine has no /dev/fuse: exFAT through FUSE cannot be tried";
+    ExfatDisk stick(folder.path());
+    ASSERT_EQ(stick.failure(), "");
+    ASSERT_NO_FATAL_FAILURE(copyPictures()); // the stick has no symbolic links
+    const std::string map = standingWorldMap(), copy = copyFileOf(standingWorldMap(1), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(mapFileOf([](int x, int y, int z) {
+        return x == 62 && y == 17 && z == 64 ? 5 : standingWorld(x, y, z); // a block the copy lacks
+    })));
+    ASSERT_TRUE(writeBytes(copyPath(), copy));
+    ASSERT_NO_FATAL_FAILURE(recoverOverAnotherMapAndSave(copy, mapPath(), "map.replaced.bmp"));
 }
 
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {

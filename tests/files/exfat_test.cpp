@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,57 +15,29 @@
 
 #include "files/free_name.h"
 #include "files/safe_write.h"
+#include "support/exfat_disk.h"
 #include "support/folder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// The first line a shell command prints; "" when it fails.
-std::string firstLineOf(const std::string& command) {
-    FILE* out = ::popen(command.c_str(), "r");
-    if (!out)
-        return "";
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, out) != nullptr;
-    const int status = ::pclose(out);
-    std::string text = got ? line : "";
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return status == 0 ? text : "";
-}
-
-// A fresh 32 MB exFAT image mounted with mount.exfat-fuse at `path()`,
-// through a loop device (as root the FUSE file system asks for a block
-// device), unmounted and freed afterwards.
-class ExfatDisk : public testing::Test {
+// A fresh exFAT disk mounted at `mountPoint` for each test.
+class ExfatDiskTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (::access("/dev/fuse", F_OK) != 0)
+        if (!ExfatDisk::fuseAvailable())
             GTEST_SKIP() << "this machine has no /dev/fuse: exFAT through FUSE cannot be tried";
-        const std::string image = scratch.file("exfat.img");
-        ASSERT_EQ(std::system(("truncate -s 32M " + image + " && mkfs.exfat " + image + " >/dev/null").c_str()), 0)
-            << "mkfs.exfat (exfatprogs) failed";
-        loop = firstLineOf("losetup -f --show " + image);
-        ASSERT_NE(loop, "") << "no loop device for the image";
         mountPoint = scratch.file("stick");
         ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
-        ASSERT_EQ(std::system(("mount.exfat-fuse " + loop + " " + mountPoint + " >/dev/null 2>&1").c_str()), 0)
-            << "mount.exfat-fuse (exfat-fuse) failed";
-        mounted = true;
+        disk = std::make_unique<ExfatDisk>(mountPoint);
+        ASSERT_EQ(disk->failure(), "");
     }
-    void TearDown() override {
-        if (mounted) {
-            EXPECT_EQ(std::system(("umount " + mountPoint).c_str()), 0);
-        }
-        if (!loop.empty()) {
-            EXPECT_EQ(std::system(("losetup -d " + loop).c_str()), 0);
-        }
-    }
+    void TearDown() override { disk.reset(); }
     std::string file(const std::string& name) const { return mountPoint + "/" + name; }
 
     TempDir scratch;
-    std::string loop, mountPoint;
-    bool mounted = false;
+    std::string mountPoint;
+    std::unique_ptr<ExfatDisk> disk;
 };
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
@@ -75,7 +46,7 @@ std::string replacedName(const std::string& path, int number) {
     return taggedName(path, number == 1 ? ".replaced" : ".replaced-" + std::to_string(number));
 }
 
-TEST_F(ExfatDisk, AWriteThatKeepsTheOldFileKeepsItWholeUnderAFreeName) {
+TEST_F(ExfatDiskTest, AWriteThatKeepsTheOldFileKeepsItWholeUnderAFreeName) {
     const std::string map = file("map.bmp");
     ASSERT_TRUE(writeFile(map, "the first world"));
     ASSERT_TRUE(writeFile(file("map.replaced.bmp"), "a world kept before"));
@@ -93,7 +64,7 @@ TEST_F(ExfatDisk, AWriteThatKeepsTheOldFileKeepsItWholeUnderAFreeName) {
         << "a temporary file was left behind";
 }
 
-TEST_F(ExfatDisk, AFileMovedAsideTakesAFreeNameAndNoOtherFileIsReplaced) {
+TEST_F(ExfatDiskTest, AFileMovedAsideTakesAFreeNameAndNoOtherFileIsReplaced) {
     const std::string copy = file("map.unsaved.bmp");
     ASSERT_TRUE(writeFile(copy, "unsaved changes"));
     ASSERT_TRUE(writeFile(file("map.unsaved.old.bmp"), "older changes"));

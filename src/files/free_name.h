@@ -14,8 +14,10 @@ using NameFor = std::function<std::string(int number)>;
 constexpr int lastFreeNameNumber = 9999;
 
 // How a file is kept: `secondName` gives it one more name, so that it
-// survives its own name being replaced (on a filesystem without hard links
-// it is moved instead); `moved` takes it away from its name.
+// survives its own name being replaced (on a file system without hard links
+// a whole copy, synced, takes the new name instead); `moved` takes it away
+// from its name (without no-replace renames, the new name is first taken by
+// an empty file of its own, O_EXCL, which the rename replaces).
 enum class Aside { secondName, moved };
 
 // Gives the file at `path` the first of nameFor's names that no file has,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -132,15 +133,40 @@ Temporary createTemporary(const std::string& path) {
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, KeepAside* keep) {
+namespace {
+
+// A write lock on all of the file, as replaceFile's `held` takes it.
+struct flock wholeFileLock() {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+} // namespace
+
+bool heldByAWriter(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = wholeFileLock();
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, KeepAside* keep, int* held) {
     mode_t mode = newFileMode();
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists) {
         OpenRefusal refusal = OpenRefusal::none;
         const int probe = openRegularFile(path.c_str(), O_WRONLY, refusal);
-        if (probe < 0)
+        if (probe < 0) {
+            if (refusal != OpenRefusal::cannotOpen)
+                errno = refusal == OpenRefusal::folder ? EISDIR : ENXIO;
             return false;
+        }
         ::close(probe);
         mode = existing.st_mode & 07777;
     } else if (keep) {
@@ -159,17 +185,29 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
         ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
         (void)!::fchown(fd, uid_t(-1), existing.st_gid); // else the writer's group
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (ok && held) {
+        struct flock lock = wholeFileLock();
+        // A file system without such locks still takes the file, unlocked.
+        ok = ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP ||
+             errno == ENOSYS;
+    }
     if (ok && keeping) {
         keep->keptAs = keepUnderFreeName(path, keep->nameFor, Aside::secondName);
         ok = !keep->keptAs.empty();
     }
     // Closing the file gives up its lock, so it closes only once renamed.
     ok = ok && ::rename(temporary.name.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        const int error = errno;
         ::unlink(temporary.name.c_str());
-    ::close(fd); // the bytes are synced already: closing has nothing left to report
-    if (!ok)
+        ::close(fd);
+        errno = error;
         return false;
+    }
+    if (held)
+        *held = fd;
+    else
+        ::close(fd); // the bytes are synced already: closing has nothing left to report
     // Make the rename itself durable; the new file is in place either way.
     const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -178,6 +216,33 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
     }
     removeStaleTemporaries(path);
     return true;
+}
+
+std::string whyNotWritten(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EFBIG:
+        return "the file is too large for this disk";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "not permitted (read-only, or another user's)";
+    case EISDIR:
+        return "it is a folder, not a file";
+    case ENXIO:
+    case ENODEV:
+        return "it is not a file (a device, a pipe or a socket)";
+    case ENOENT:
+    case ENOTDIR:
+        return "its folder is gone";
+    case EIO:
+        return "the disk could not be written (it may have been removed)";
+    default:
+        return std::strerror(error);
+    }
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool throughLinks) {

@@ -30,7 +30,21 @@ struct KeepAside {
 // a FIFO, a device) is not replaced behind its owner's back. False, with
 // errno set, when the file could not be written (or the old one not kept
 // as `keep` asks); the old file is then untouched. Prints nothing.
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, KeepAside* keep = nullptr);
+//
+// With `held` given, the new file comes with an advisory write lock (an
+// fcntl open-file-description lock, F_OFD_SETLK) on all of it, taken before
+// it had its name, and stays open: *held is its descriptor, for the caller
+// to close when it lets the file go. So a file found at `path` unlocked has
+// no writer left (on a file system without such locks it is not locked).
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, KeepAside* keep = nullptr,
+                 int* held = nullptr);
+// Whether the file at `path` is held by a writer (see replaceFile) that is
+// still running, in any process, PID namespace or machine the lock reaches.
+bool heldByAWriter(const std::string& path);
+
+// Why a write failed with `error` (replaceFile's errno), in a player's
+// words: "the disk is full", "the disk is read-only", ...
+std::string whyNotWritten(int error);
 
 // The same through any links at `path` (unless `throughLinks` is false: a
 // link is then replaced), keeping nothing aside.

@@ -112,6 +112,11 @@ void keepUnsavedChanges() {
     changes->keep();
 }
 
+void recoveryBeforeSave() {
+    if (changes)
+        changes->beforeSave();
+}
+
 void recoveryAfterSave(bool saved, const MapOrigin& written) {
     if (changes)
         changes->afterSave(saved, written);

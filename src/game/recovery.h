@@ -46,6 +46,9 @@ void declineRecovery();
 // From idle: starts a write when one is due, reports finished ones, and ends
 // the game after an end signal once the changes are written.
 void keepUnsavedChanges();
+// Just before "Save this World": a map file that is no longer the one the
+// world was made from is kept aside by the save (see UnsavedChanges::beforeSave).
+void recoveryBeforeSave();
 // After "Save this World": a successful save, which wrote a map file of
 // origin `written`, removes the game's copy.
 void recoveryAfterSave(bool saved, const MapOrigin& written);

@@ -1,4 +1,5 @@
 // The title screen, the pause menu and the crosshair overlay, and their buttons.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "game/pointer_capture.h"
 #include "game/recovery.h"
 #include "game/screens.h"
+#include "files/safe_write.h"
 
 namespace {
 
@@ -44,9 +46,11 @@ void returnToTitle() {
 }
 
 void saveWorld() {
+    recoveryBeforeSave();
     const KeepOldMap keeping = world->keepMapFileOnSave;
     std::vector<std::uint8_t> written;
     const bool saved = world->saveToBMP(mapFileName, &written);
+    const std::string why = saved ? "" : whyNotWritten(errno);
     const std::string& kept = world->mapFileKeptAs;
     if (!kept.empty())
         std::printf(keeping == KeepOldMap::asReplaced ? "The map that the saved world was not made from is kept as %s\n"
@@ -54,8 +58,10 @@ void saveWorld() {
                     kept.c_str());
     const char* outcome = saved ? "World saved successfully!" : "Failed to save the world.";
     std::puts(outcome);
+    if (!saved)
+        std::printf("%s could not be written: %s\n", mapFileName, why.c_str());
     std::fflush(stdout);
-    showMessage(outcome, !saved);
+    showMessage(saved ? outcome : "Failed to save: " + why, !saved); // one line fits the window
     if (saved && !kept.empty()) // as the console said
         showMessage("The map it replaced is kept as " + kept, false);
     recoveryAfterSave(saved, originOfBytes(written.data(), written.size()));

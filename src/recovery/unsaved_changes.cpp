@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "files/free_name.h"
@@ -27,22 +25,6 @@ void print(const std::string& line) {
 }
 
 std::string keptLine(const std::string& path) { return "Unsaved changes are kept in " + path; }
-
-// The command name of process `pid`, or "" when it cannot be told.
-std::string commandOf(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
-}
-
-// Whether process `pid` is a game that still runs: its copy is its own.
-bool gameStillRunning(long pid) {
-    if (pid <= 0 || pid == long(::getpid()) || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return false;
-    const std::string theirs = commandOf(pid);
-    return theirs.empty() || theirs == commandOf(long(::getpid()));
-}
 
 } // namespace
 
@@ -123,6 +105,7 @@ void UnsavedChanges::startWrite(double now) {
 
 // Every write's outcome is taken in here, once.
 void UnsavedChanges::recordOutcome(bool written, Tell tell) {
+    tellSetAside();
     schedule.writeFinished(written);
     const std::string path = writer.path();
     if (written) {
@@ -143,12 +126,23 @@ void UnsavedChanges::recordOutcome(bool written, Tell tell) {
 
 void UnsavedChanges::takeOutcome(bool written, double now) {
     if (!written && copyIsNotOursToReplace()) {
+        tellSetAside();
         schedule.writeFinished(written);
         writeElsewhere();
         startWrite(now); // at once, under the new name
         return;
     }
     recordOutcome(written, Tell::asItHappens);
+}
+
+// A file that stood where this game writes its copy, and was not its own
+// write (a copy the player renamed there, another game's), went aside whole.
+void UnsavedChanges::tellSetAside() {
+    for (const RecoveryWriter::SetAside& aside : writer.takeSetAside()) {
+        print("The file that was at " + writer.path() + ", written " + describeTime(aside.written) +
+              ", is kept as " + aside.keptAs);
+        screens.message("The file that was at " + writer.path() + " is kept as " + aside.keptAs, false);
+    }
 }
 
 // The copies of unsaved changes that earlier games left in the folder, newest first.
@@ -159,10 +153,9 @@ std::vector<UnsavedChanges::EarlierCopy> UnsavedChanges::earlierCopies() const {
     if (!folder)
         return found;
     while (const dirent* entry = ::readdir(folder)) {
-        long processId = 0;
-        const CopyName kind = copyNameKind(recoveryPath, entry->d_name, &processId);
-        if (kind == CopyName::none || (kind == CopyName::otherGame && gameStillRunning(processId)))
-            continue;
+        const CopyName kind = copyNameKind(recoveryPath, entry->d_name);
+        if (kind == CopyName::none || copyOfARunningGame(entry->d_name))
+            continue; // its game still runs, and holds it
         struct stat info {};
         if (::stat(entry->d_name, &info) == 0 && S_ISREG(info.st_mode))
             found.push_back({entry->d_name, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, kind});
@@ -275,6 +268,7 @@ void UnsavedChanges::writeNow() {
         world.copyCells(cells);
         bool written = writer.writeNow(cells, worldOrigin);
         if (!written && copyIsNotOursToReplace()) {
+            tellSetAside();
             writeElsewhere();
             written = writer.writeNow(cells, worldOrigin);
         }
@@ -304,6 +298,8 @@ bool UnsavedChanges::recover() {
     recoveredFrom = offeredCopy.path;
     // This game's writes bring the copy at the shared name up to date.
     copyHeld = offeredCopy.kind == CopyName::copy && !ownName;
+    if (copyHeld)
+        writer.adopt();
     print("Recovered the world from " + recoveredFrom);
     clearTheSharedName();
     return true;
@@ -335,6 +331,14 @@ void UnsavedChanges::keep() {
         takeOutcome(*outcome, now);
     if (schedule.due(now))
         startWrite(now);
+}
+
+void UnsavedChanges::beforeSave() {
+    if (world.keepMapFileOnSave == KeepOldMap::asUnloadable)
+        return; // a map that could not be loaded is kept as such
+    const MapOrigin there = originOfFile(mapPath.c_str());
+    const bool another = there.kind != MapOrigin::Kind::noFile && !there.sameAs(worldOrigin);
+    world.keepMapFileOnSave = another ? KeepOldMap::asReplaced : KeepOldMap::no;
 }
 
 void UnsavedChanges::afterSave(bool saved, const MapOrigin& written) {

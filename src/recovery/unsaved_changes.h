@@ -49,6 +49,13 @@ public:
     bool recover();
     // "Start" with a copy on offer: sets it aside under a name of its own.
     void decline();
+    // Just before a save ("Save this World"): when the map file is no longer
+    // the one the world was made from (the map loaded at start, the one this
+    // game last saved, or the recovered copy's map) because another game
+    // saved, a tool replaced it or it became unreadable, the save is asked
+    // to keep it aside whole first (World::keepMapFileOnSave). The files are
+    // compared by their bytes' size and hash, not by their times.
+    void beforeSave();
     // After a save: a successful one, which wrote a file of `written`
     // origin, removes the game's copy and the one "Recover" played.
     void afterSave(bool saved, const MapOrigin& written);
@@ -81,6 +88,7 @@ private:
     void startWrite(double now);
     void takeOutcome(bool written, double now);
     void recordOutcome(bool written, Tell tell);
+    void tellSetAside();
     std::vector<EarlierCopy> earlierCopies() const;
     void refuseCopy(const EarlierCopy& copy, const std::string& reason);
     bool offerCopy(const EarlierCopy& copy);

@@ -1,6 +1,7 @@
 #include "recovery/writer.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,22 +9,87 @@
 #include <cstdio>
 #include <utility>
 
+#include "files/free_name.h"
 #include "files/safe_write.h"
+#include "recovery/schedule.h"
 
-RecoveryWriter::~RecoveryWriter() { stop(); }
+RecoveryWriter::~RecoveryWriter() {
+    stop();
+    letGo();
+}
+
+bool copyOfARunningGame(const std::string& path) { return heldByAWriter(path); }
+
+void RecoveryWriter::letGo() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (held >= 0)
+        ::close(held);
+    held = -1;
+}
 
 MapCells RecoveryWriter::takeCells() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(spare, MapCells());
 }
 
-namespace {
-
-bool writeCopy(const std::string& path, const MapCells& cells, const MapOrigin& origin) {
-    return writeFileAtomically(path, encodeRecoveryCopy(cells, origin), false);
+bool RecoveryWriter::Mark::operator==(const Mark& other) const {
+    return device == other.device && inode == other.inode && size == other.size && seconds == other.seconds &&
+           nanoseconds == other.nanoseconds;
 }
 
-} // namespace
+std::optional<RecoveryWriter::Mark> RecoveryWriter::markOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Mark{info.st_dev, info.st_ino, info.st_size, long(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+}
+
+void RecoveryWriter::setPath(std::string path) {
+    letGo();
+    std::lock_guard<std::mutex> lock(mutex);
+    file = std::move(path);
+    own.reset();
+}
+
+void RecoveryWriter::adopt() {
+    const std::optional<Mark> there = markOf(file);
+    std::lock_guard<std::mutex> lock(mutex);
+    own = there;
+}
+
+std::vector<RecoveryWriter::SetAside> RecoveryWriter::takeSetAside() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(setAside, {});
+}
+
+bool RecoveryWriter::write(const std::string& path, const MapCells& cells, const MapOrigin& origin) {
+    std::optional<Mark> ours;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ours = own;
+    }
+    const std::optional<Mark> there = markOf(path);
+    if (there && !(ours && *there == *ours)) {
+        const std::time_t written = std::time_t(there->seconds);
+        const std::string kept = keepUnderFreeName(
+            path, [&](int number) { return asideName(path, written, number); }, Aside::moved);
+        if (kept.empty())
+            return false; // what is there stays, and so does this game's copy in memory
+        std::lock_guard<std::mutex> lock(mutex);
+        setAside.push_back({kept, written});
+    }
+    int fd = -1;
+    const bool written = replaceFile(path, encodeRecoveryCopy(cells, origin), nullptr, &fd);
+    const std::optional<Mark> now = written ? markOf(path) : std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (written) {
+        own = now;
+        if (held >= 0)
+            ::close(held); // the copy it replaced: its lock goes with it
+        held = fd;
+    }
+    return written;
+}
 
 bool RecoveryWriter::start(MapCells cells, const MapOrigin& origin) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -54,7 +120,7 @@ void RecoveryWriter::run() {
         const std::string path = file;
         const MapOrigin origin = jobOrigin;
         lock.unlock();
-        const bool written = writeCopy(path, cells, origin);
+        const bool written = write(path, cells, origin);
         lock.lock();
         spare = std::move(cells);
         outcome = written;
@@ -82,7 +148,7 @@ void RecoveryWriter::wait() {
 
 bool RecoveryWriter::writeNow(const MapCells& cells, const MapOrigin& origin) {
     wait();
-    return writeCopy(file, cells, origin);
+    return write(file, cells, origin);
 }
 
 bool RecoveryWriter::remove() {
@@ -90,7 +156,16 @@ bool RecoveryWriter::remove() {
     finished();
     // A write cut off by a folder made read-only left its temporary behind.
     removeStaleTemporaries(file);
-    return std::remove(file.c_str()) == 0 || errno == ENOENT;
+    const std::optional<Mark> there = markOf(file);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!there || !own || !(*there == *own))
+            return true; // nothing of this game's is there
+        own.reset();
+    }
+    const bool removed = std::remove(file.c_str()) == 0 || errno == ENOENT;
+    letGo();
+    return removed;
 }
 
 void RecoveryWriter::stop() {

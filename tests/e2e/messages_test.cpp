@@ -74,7 +74,9 @@ TEST_F(MessageJourney, SavingShowsItsOutcomeForAFewSecondsAndPrintsNothingMore) 
     ASSERT_TRUE(frozen.ok()) << "chattr +i failed";
     ASSERT_EQ(saveFromMenu(), "Failed to save the world.");
     const Picture failed = saveMessage;
-    EXPECT_EQ(game->lineCount(), before + 2);
+    // The outcome, then why, in the player's words.
+    EXPECT_EQ(game->lineCount(), before + 3);
+    EXPECT_EQ(game->lines().back(), "map.bmp could not be written: not permitted (read-only, or another user's)");
     const Outline failedOutline = outlineIn(failed, messageSlot(0));
     ASSERT_GE(failedOutline.left, 0) << "no message outline at the top";
     EXPECT_NEAR((failedOutline.left + failedOutline.right) / 2.0, 400, 2);
@@ -86,14 +88,14 @@ TEST_F(MessageJourney, SavingShowsItsOutcomeForAFewSecondsAndPrintsNothingMore) 
     waitForPicture("playing again", [&](const Picture& p) { return p.sameAs(playing, p.whole()); });
     openMenu();
     clickGL(400, 200);
-    ASSERT_TRUE(game->waitForLine("Failed to save the world.", 60, before + 2).has_value());
+    ASSERT_TRUE(game->waitForLine("Failed to save the world.", 60, before + 3).has_value());
     tapKey("Escape");
     const Picture back = waitForPicture("back", [&](const Picture& p) { return !menuShownIn(p, playing); });
     const Rect belowBand{0, 50, windowWidth, windowHeight - 50};
     EXPECT_TRUE(back.sameAs(playing, belowBand));
     EXPECT_TRUE(waitForPicture("message gone", [&](const Picture& p) { return p.sameAs(playing, p.whole()); })
                     .sameAs(playing, playing.whole()));
-    EXPECT_EQ(game->lineCount(), before + 3);
+    EXPECT_EQ(game->lineCount(), before + 5);
 }
 
 struct StartCase {

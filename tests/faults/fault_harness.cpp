@@ -294,6 +294,7 @@ void FaultTest::launchGame(const LaunchOptions& options) {
         }
     }
     if (options.fileLimit) variables.set("CUBESHORE_FAULTS_FILE_LIMIT", std::to_string(*options.fileLimit));
+    if (options.ownProcessIds) variables.set("CUBESHORE_FAULTS_OWN_PIDS", "1");
 
     gamePid = -1;
     launch();

@@ -54,6 +54,8 @@ std::string copyFileOf(const std::string& map, const std::string* madeFrom);
 
 const std::string savedLine = "World saved successfully!";
 const std::string failedLine = "Failed to save the world.";
+// The line after failedLine: why, in the player's words.
+const std::string whyPrefix = "map.bmp could not be written: ";
 
 // An uncompressed 24-bit BMP of width x height whose pixel (x, y) is
 // colour(x, y) = 0xRRGGBB.
@@ -101,6 +103,9 @@ struct LaunchOptions {
     std::optional<uid_t> user;              // another user: needs root
     std::vector<gid_t> groups;              // that user's groups besides its own
     std::optional<unsigned long> fileLimit; // bytes any file may grow to
+    // In a PID namespace of its own, as in a sandbox or a container
+    // (`unshare --pid --fork --kill-child`): killing gamePid kills the game.
+    bool ownProcessIds = false;
 };
 
 constexpr uid_t nobody = 65534;

@@ -10,6 +10,10 @@
 //   CUBESHORE_FAULTS_PID_FILE=<path>    write the process id there first
 //   CUBESHORE_FAULTS_GAME=<path>        run this copy of the game instead (one
 //                                       that the other user may execute)
+//   CUBESHORE_FAULTS_OWN_PIDS=1         run it in a PID namespace of its own, through
+//                                       `unshare --pid --fork --kill-child` (the
+//                                       process id is then unshare's; killing it
+//                                       kills the game)
 //
 // The variables are removed before the game starts. With none set, it only
 // runs the game.
@@ -48,6 +52,7 @@ int main() {
     const std::string groupList = take("CUBESHORE_FAULTS_GROUPS");
     const std::string fileLimit = take("CUBESHORE_FAULTS_FILE_LIMIT");
     const std::string pidFile = take("CUBESHORE_FAULTS_PID_FILE");
+    const bool ownPids = !take("CUBESHORE_FAULTS_OWN_PIDS").empty();
     std::string game = take("CUBESHORE_FAULTS_GAME");
     if (game.empty())
         game = CUBESHORE_GAME_BINARY;
@@ -77,6 +82,12 @@ int main() {
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("cannot keep the parent-death signal");
     }
 
+    if (ownPids) {
+        std::string unshare = "unshare", pid = "--pid", fork = "--fork", kill = "--kill-child", end = "--";
+        char* const argv[] = {&unshare[0], &pid[0], &fork[0], &kill[0], &end[0], &game[0], nullptr};
+        ::execvp(argv[0], argv);
+        fail("cannot run unshare");
+    }
     char* const argv[] = {&game[0], nullptr};
     ::execv(argv[0], argv);
     fail(("cannot run " + game).c_str());

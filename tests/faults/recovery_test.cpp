@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "faults/fault_harness.h"
+#include "support/exfat_disk.h"
 #include "support/folder.h"
 
 #include <X11/Xlib.h> // after the harness: its macros clash with gtest's
@@ -350,6 +353,44 @@ TEST_F(Recovery, ACopyMadeWhileTheMapWasMissingIsSaidToBeOfAnotherMapOnceItIsBac
     EXPECT_TRUE(std::filesystem::is_symlink(mapPath())) << "the link to the disk is gone";
 }
 
+// The README's way back to an older copy, done while a game plays: the copy
+// renamed to map.unsaved.bmp is set aside whole by the game's next write,
+// under a name the console and the screen say.
+TEST_F(Recovery, ACopyRenamedToTheSharedNameDuringPlaySurvivesTheNextWrite) {
+    const std::string map = standingWorldMap(), older = copyFileOf(mapFileOf(flatWorld), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(map));
+    ASSERT_NO_FATAL_FAILURE(launchOverMap());
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    ASSERT_TRUE(game->waitForLine(keptLine, 60).has_value());
+    ASSERT_TRUE(writeBytes(folder.file("older.bmp"), older));
+    ASSERT_EQ(::rename(folder.file("older.bmp").c_str(), copyPath().c_str()), 0);
+    EXPECT_TRUE(holeAhead(clickAndSeeChange(1))) << "the second wall block did not break";
+    const std::string said = waitForLineStarting("The file that was at map.unsaved.bmp, written ");
+    ASSERT_NE(said, "") << "the write did not say it set the renamed copy aside";
+    const std::string kept = said.substr(said.rfind(' ') + 1);
+    EXPECT_TRUE(startsWith(kept, "map.unsaved-")) << said;
+    EXPECT_EQ(waitForCopy(copyPath(), standingWorldMap(2)), "");
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    EXPECT_TRUE(readFile(folder.file(kept)) == older) << "the renamed copy was not kept whole";
+    EXPECT_TRUE(readFile(mapPath()) == map);
+}
+
+// The folder is an exFAT stick through FUSE, which has no hard links and no
+// no-replace renames: the save after recovering a copy of another map still
+// keeps the map it replaces, whole.
+TEST_F(Recovery, OnAnExfatStickTheSaveAfterRecoverKeepsTheMapItReplaces) {
+    if (!ExfatDisk::fuseAvailable()) GTEST_SKIP() << "this machine has no /dev/fuse: exFAT through FUSE cannot be tried";
+    ExfatDisk stick(folder.path());
+    ASSERT_EQ(stick.failure(), "");
+    ASSERT_NO_FATAL_FAILURE(copyPictures()); // the stick has no symbolic links
+    const std::string map = standingWorldMap(), copy = copyFileOf(standingWorldMap(1), &map);
+    ASSERT_NO_FATAL_FAILURE(writeMap(mapFileOf([](int x, int y, int z) {
+        return x == 62 && y == 17 && z == 64 ? 5 : standingWorld(x, y, z); // a block the copy lacks
+    })));
+    ASSERT_TRUE(writeBytes(copyPath(), copy));
+    ASSERT_NO_FATAL_FAILURE(recoverOverAnotherMapAndSave(copy, mapPath(), "map.replaced.bmp"));
+}
+
 TEST_F(Recovery, SavingRemovesTheCopyAndNothingIsLeftToKeep) {
     ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
@@ -451,10 +492,8 @@ void Recovery::recoverThenFailToWrite(bool fullDisk) {
     const std::string old = standingWorldMap(), previous = copyFileOf(standingWorldMap(2), &old);
     LaunchOptions options;
     if (fullDisk) {
-        if (!mountSmallDisk("5m")) {
-            std::printf("mounting a small disk is not permitted here: the game may write no file past 1 MB\n");
-            options.fileLimit = 1ul << 20;
-        }
+        if (!mountSmallDisk("5m"))
+            GTEST_SKIP() << "mounting a small disk is not permitted here: a full disk cannot be tried";
     } else {
         options.user = nobody;
     }
@@ -550,6 +589,59 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
     EXPECT_TRUE(readFile(folder.file(asideName)) == others);
     EXPECT_FALSE(fileExists(copyPath()));
+    EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
+}
+
+// Another game in the folder starts and ends by itself, without input:
+// whether it offered a copy, and which. It ends by the end signal, sent once
+// it has one (after its copies were looked at), so that it has said all.
+std::string offeredByAnotherGame(const std::string& folder, const std::string& display) {
+    e2e::GameProcess other(CUBESHORE_REAL_GAME, folder, display);
+    if (!other.started() || !other.waitForLine("Load successful!!", 60)) return "the other game did not load";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool handled = false; !handled;) {
+        std::ifstream status("/proc/" + std::to_string(other.id()) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (startsWith(line, "SigCgt:"))
+                handled = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (std::chrono::steady_clock::now() > deadline) return "the other game never took the end signal";
+        if (!handled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.sendSignal(SIGTERM);
+    if (!other.waitForExit(60)) return "the other game did not end";
+    for (const std::string& line : other.lines())
+        if (startsWith(line, "Unsaved changes found in ")) return line;
+    return "";
+}
+
+// A game in a PID namespace of its own (a sandbox, a container) keeps its
+// copy under a name of its own: the next game in the folder does not offer
+// it while it runs, whatever its process id is there, and offers it once
+// it is killed. What tells is the lock the running game holds on its copy.
+TEST_F(Recovery, ACopyOfAGameInItsOwnProcessIdsIsOfferedOnlyOnceItIsKilled) {
+    if (std::system("unshare --pid --fork --kill-child true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine gives no PID namespace (unshare --pid --fork fails)";
+    // This test holds the folder as a first game does: the game below is a second one.
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    LaunchOptions sandboxed;
+    sandboxed.ownProcessIds = true;
+    ASSERT_NO_FATAL_FAILURE(launchOverMap(sandboxed));
+    ASSERT_NO_FATAL_FAILURE(startAndBreak(1));
+    const std::string kept = waitForLineStarting("Unsaved changes are kept in map.unsaved-");
+    ASSERT_NE(kept, "") << "the sandboxed game did not keep its changes";
+    const std::string own = kept.substr(std::string("Unsaved changes are kept in ").size());
+    EXPECT_EQ(waitForCopy(folder.file(own), standingWorldMap(1)), "");
+    ::close(held); // the first game ends
+
+    EXPECT_EQ(offeredByAnotherGame(folder.path(), display->name()), "")
+        << "the copy of a game that still runs was offered";
+    EXPECT_TRUE(game->running());
+    ASSERT_NO_FATAL_FAILURE(endAndWaitForNoWindow());
+    const std::string offered = offeredByAnotherGame(folder.path(), display->name());
+    EXPECT_TRUE(startsWith(offered, "Unsaved changes found in " + own + ", written ")) << offered;
     EXPECT_EQ(copyDifference(standingWorldMap(1), readFile(folder.file(own))), "");
 }
 

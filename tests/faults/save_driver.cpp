@@ -10,6 +10,9 @@
 //   cubeshore_faults_save_driver rounds <n>
 //       saves B, A, B, A, ... to map.bmp in the working folder, n times each;
 //       ends with status 0, or 1 at the first save that fails
+//   cubeshore_faults_save_driver once
+//       saves B to map.bmp in the working folder once, as another game
+//       playing there would
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,11 +65,13 @@ int main(int argc, char** argv) {
         for (;;)
             if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
     }
+    if (mode == "once")
+        return save(b, "map.bmp") ? 0 : 1;
     if (mode == "rounds" && argc == 3) {
         for (int round = std::atoi(argv[2]); round > 0; --round)
             if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
         return 0;
     }
-    std::fprintf(stderr, "usage: %s references <folder> | loop | rounds <n>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s references <folder> | loop | rounds <n> | once\n", argv[0]);
     return 2;
 }

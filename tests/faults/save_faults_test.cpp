@@ -65,19 +65,16 @@ protected:
 TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
     const std::string old = standingWorldMap();
     // The old map takes 2 of the disk's 3 MB: a new map of the same size cannot fit.
-    LaunchOptions options;
-    const bool smallDisk = mountSmallDisk("3m");
-    if (!smallDisk) {
-        std::printf("mounting a small disk is not permitted here: the game may write no file past 1 MB instead\n");
-        options.fileLimit = 1ul << 20;
-    }
+    if (!mountSmallDisk("3m"))
+        GTEST_SKIP() << "mounting a small disk is not permitted here: a full disk cannot be tried";
     ASSERT_NO_FATAL_FAILURE(writeMap(old));
-    ASSERT_NO_FATAL_FAILURE(launchGame(options));
+    ASSERT_NO_FATAL_FAILURE(launchGame());
     ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
     startBeforeTheWall();
     const Picture oneBroken = breakAhead();
 
     EXPECT_EQ(saveFromMenu(), failedLine);
+    EXPECT_EQ(linesStartingWith(whyPrefix), std::vector<std::string>{whyPrefix + "the disk is full"});
     expectMapIntact(old);
 
     // The game goes on: the menu is still open, Esc returns to play, and the
@@ -87,7 +84,6 @@ TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
     EXPECT_TRUE(holeAhead(breakAhead())) << "the second block did not break";
     expectMapIntact(old);
 
-    if (!smallDisk) return;
     // With room on the disk the same game saves both broken blocks: its
     // world came through the failure whole.
     ASSERT_TRUE(resizeDisk("8m"));
@@ -133,6 +129,9 @@ TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
             current = withHole;
         } else {
             EXPECT_EQ(answer, failedLine);
+            const std::vector<std::string> why = linesStartingWith(whyPrefix);
+            EXPECT_TRUE(!why.empty() && why.back() == whyPrefix + "not permitted (read-only, or another user's)")
+                << (why.empty() ? "no reason given" : why.back());
         }
         expectMapIntact(current, answer == savedLine);
         backToPlay(playing);

@@ -271,6 +271,9 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         const std::vector<std::string> kept = linesStartingWith("The map that could not be loaded");
         if (!c.saved) {
             EXPECT_EQ(answer, failedLine);
+            EXPECT_EQ(linesStartingWith(whyPrefix),
+                      std::vector<std::string>{whyPrefix + (folderInPlace ? "it is a folder, not a file"
+                                                                          : "it is not a file (a device, a pipe or a socket)")});
             expectMadeIntact();
             EXPECT_EQ(kept, std::vector<std::string>{});
             EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});

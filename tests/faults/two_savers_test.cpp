@@ -1,7 +1,8 @@
 // Two programs saving the same map at once, as two games started in one
 // folder do, or a game and `cubeshore-map generate --force`: neither may
 // make the other's save fail, the map ends as one whole world, and a
-// player's own file named like a save's temporary file is left alone.
+// player's own file named like a save's temporary file is left alone. And
+// in turns: the real game's save keeps the world another saved meanwhile.
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -37,6 +38,43 @@ TEST(TwoSavers, SavingOneMapInTurnsNeitherMakesTheOtherFail) {
     EXPECT_EQ(mapDifference(a, readFile(play + "/map.bmp")), "");
     EXPECT_EQ(folderEntries(play), (std::vector<std::string>{"map.bmp", "map.bmp.saving-backup"}));
     EXPECT_EQ(readFile(play + "/map.bmp.saving-backup"), backup);
+}
+
+// The game plays map.bmp; meanwhile another program saves its own world
+// there. The game's save keeps that world whole as map.replaced.bmp and says
+// so; a second save in a row keeps nothing more. Both worlds survive, byte
+// for byte.
+class SaversInTurns : public FaultTest {};
+
+TEST_F(SaversInTurns, TheGamesSaveKeepsTheWorldAnotherSavedMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+    ASSERT_NO_FATAL_FAILURE(launchGame());
+    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
+    pressStart();
+    EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
+    clickAndSeeChange(1);
+    waitForStill("broken");
+
+    Driver other({CUBESHORE_SAVE_DRIVER, "once"}, folder.path());
+    ASSERT_TRUE(exitedWell(other.wait())) << "the other program's save failed";
+    const std::string theirs = readFile(mapPath());
+    ASSERT_EQ(theirs.size(), e2e::mapFileSize);
+
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    EXPECT_EQ(linesStartingWith("The map that the saved world was not made from is kept as "),
+              std::vector<std::string>{"The map that the saved world was not made from is kept as map.replaced.bmp"});
+    EXPECT_TRUE(readFile(folder.file("map.replaced.bmp")) == theirs) << "the other world is not kept whole";
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(mapPath())), "");
+
+    tapKey("Escape"); // back to play, and a save from the menu again
+    waitForStill("back to play");
+    EXPECT_EQ(saveFromMenu(), savedLine);
+    EXPECT_EQ(linesStartingWith("The map that the saved world was not made from is kept as ").size(), 1u)
+        << "a second save in a row kept something";
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.replaced.bmp"}));
+    EXPECT_TRUE(readFile(folder.file("map.replaced.bmp")) == theirs);
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(mapPath())), "");
 }
 
 } // namespace

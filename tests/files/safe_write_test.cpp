@@ -71,6 +71,43 @@ TEST(SafeWrite, NextWriteClearsWhatAKilledWriteLeftAndNothingElse) {
     EXPECT_EQ(fileBytes(dir.file("map.bmp.saving-a1B2c3")), notes);
 }
 
+// A file written with `held` is locked from before it has its name until
+// its writer lets it go; a killed writer's lock goes with it.
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(SafeWrite, AHeldFileIsLockedUntilItsWriterLetsItGoOrDies) {
+    TempDir dir;
+    const std::string path = dir.file("map.unsaved.bmp");
+    int held = -1;
+    ASSERT_TRUE(replaceFile(path, bytesOf("first"), nullptr, &held));
+    ASSERT_GE(held, 0);
+    EXPECT_TRUE(heldByAWriter(path));
+    int next = -1;
+    ASSERT_TRUE(replaceFile(path, bytesOf("second"), nullptr, &next));
+    ::close(held); // the file it replaced
+    EXPECT_TRUE(heldByAWriter(path));
+    ::close(next);
+    EXPECT_FALSE(heldByAWriter(path));
+    EXPECT_FALSE(heldByAWriter(dir.file("none.bmp")));
+
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        int fd = -1;
+        if (!replaceFile(path, bytesOf("third"), nullptr, &fd))
+            ::_exit(1);
+        ::pause();
+    }
+    ASSERT_GT(writer, 0);
+    for (int i = 0; i < 6000 && !heldByAWriter(path); ++i)
+        ::usleep(10000);
+    EXPECT_TRUE(heldByAWriter(path)) << "the other process's file is not locked";
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_FALSE(heldByAWriter(path)) << "a killed writer's lock stayed";
+    EXPECT_EQ(readFile(path), "third");
+}
+
 TEST(SafeWrite, SymbolicLinkIsWrittenThroughToItsTarget) {
     const struct {
         const char* what;

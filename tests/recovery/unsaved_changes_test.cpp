@@ -1,7 +1,12 @@
 // The recovery copy's policy played through without a window: an edit kept in
 // the copy, the copy offered to the next game and recovered, and a save that
 // removes it, with what the screens are asked to show.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
 
 #include <cstdlib>
 #include <memory>
@@ -13,6 +18,7 @@
 #include "block/block.h"
 #include "files/whole_file.h"
 #include "recovery/unsaved_changes.h"
+#include "support/folder.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
 
@@ -106,6 +112,170 @@ TEST_F(RecoveryPolicy, EditBackToWhatTheMapHoldsIsNoChange) {
     EXPECT_FALSE(changes.unsaved());
     changes.edited(3, 200, 3, 9); // outside the world
     EXPECT_FALSE(changes.unsaved());
+}
+
+// "Save this World" as the shell does it: asks the policy, saves, reports.
+bool saveAsTheGameDoes(World& world, UnsavedChanges& changes) {
+    changes.beforeSave();
+    std::vector<std::uint8_t> written;
+    const bool saved = world.saveToBMP("map.bmp", &written);
+    changes.afterSave(saved, originOfBytes(written.data(), written.size()));
+    return saved;
+}
+
+// Another world, as another game or a tool saves it: the flat world with one
+// block of `id` more.
+std::string saveAnotherWorld(const char* path, int id) {
+    World other{BlockRegistry(sequentialSlots())};
+    other.generateFlatWorld();
+    other.setBlock(1, 1, 1, id);
+    EXPECT_TRUE(other.saveToBMP(path));
+    return readFile(path);
+}
+
+// What "map.bmp" can be when the game saves, and what the save keeps aside:
+// it keeps whatever is there unless it is the map this world was made from,
+// compared by its bytes.
+TEST_F(RecoveryPolicy, EverySaveKeepsAsideAMapFileThatIsNotTheOneTheWorldWasMadeFrom) {
+    struct Case {
+        const char* what;
+        bool linked; // map.bmp is a link to worlds/real.bmp
+        // Done while the game plays; returns the bytes it left there, if kept.
+        std::function<std::string()> meanwhile;
+        std::string keptAs; // "" when nothing is to be kept
+    };
+    const Case cases[] = {
+        {"unchanged", false, [] { return std::string(); }, ""},
+        {"saved by this game already", false, [] { return std::string(); }, ""},
+        {"replaced by another world", false, [] { return saveAnotherWorld("map.bmp", 5); }, "map.replaced.bmp"},
+        {"replaced by the same bytes", false,
+         [] {
+             const std::string same = readFile("map.bmp");
+             EXPECT_EQ(::unlink("map.bmp"), 0);
+             EXPECT_TRUE(writeFile("map.bmp", same));
+             return std::string();
+         },
+         ""},
+        {"deleted", false, [] { EXPECT_EQ(::unlink("map.bmp"), 0); return std::string(); }, ""},
+        {"replaced by a file that is no map", false,
+         [] {
+             EXPECT_EQ(::unlink("map.bmp"), 0);
+             EXPECT_TRUE(writeFile("map.bmp", "a player's notes"));
+             return std::string("a player's notes");
+         },
+         "map.replaced.bmp"},
+        {"a link to a map another game replaced", true, [] { return saveAnotherWorld("map.bmp", 6); },
+         "worlds/real.replaced.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("worlds");
+        std::filesystem::remove("map.bmp");
+        World world{BlockRegistry(sequentialSlots())};
+        world.generateFlatWorld();
+        if (c.linked) {
+            ASSERT_TRUE(std::filesystem::create_directory("worlds"));
+            ASSERT_EQ(::symlink("worlds/real.bmp", "map.bmp"), 0);
+        }
+        ASSERT_TRUE(world.saveToBMP("map.bmp"));
+        Shown shown;
+        UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+        world.setBlock(5, 6, 7, 42);
+        changes.edited(5, 6, 7, 42);
+        if (std::string(c.what) == "saved by this game already") {
+            ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+        }
+        const std::string left = c.meanwhile();
+        ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+        EXPECT_EQ(world.mapFileKeptAs, c.keptAs);
+        if (!c.keptAs.empty()) {
+            EXPECT_TRUE(readFile(c.keptAs) == left) << "not kept whole";
+        }
+        std::vector<std::string> expected{"map.bmp"};
+        if (c.linked)
+            expected.push_back("worlds");
+        else if (!c.keptAs.empty())
+            expected.push_back(c.keptAs);
+        EXPECT_EQ(folderEntries("."), expected);
+        // Saved twice in a row, the second keeps nothing.
+        ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+        EXPECT_EQ(world.mapFileKeptAs, "");
+        std::filesystem::remove(c.keptAs.empty() ? "none" : c.keptAs);
+    }
+}
+
+// Two games in one folder, each with a world of its own, save in turns: the
+// other's world is kept each time, so that no world saved is lost.
+TEST_F(RecoveryPolicy, TwoGamesSavingInTurnsLoseNeitherWorld) {
+    World a{BlockRegistry(sequentialSlots())}, b{BlockRegistry(sequentialSlots())};
+    saveFlat(a);
+    ASSERT_TRUE(b.loadFromBMP("map.bmp"));
+    Shown shownA, shownB;
+    UnsavedChanges changesA(a, "map.bmp", shownA.screens(), testClock);
+    UnsavedChanges changesB(b, "map.bmp", shownB.screens(), testClock);
+    std::map<std::string, std::string> everySaved; // the bytes of each save, by its world
+    for (int turn = 0; turn < 4; ++turn) {
+        World& world = turn % 2 ? b : a;
+        UnsavedChanges& changes = turn % 2 ? changesB : changesA;
+        world.setBlock(turn, 2, 2, 10 + turn);
+        changes.edited(turn, 2, 2, 10 + turn);
+        ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+        everySaved[std::to_string(turn)] = readFile("map.bmp");
+        const std::string keptAs = turn == 0   ? ""
+                                   : turn == 1 ? "map.replaced.bmp"
+                                               : "map.replaced-" + std::to_string(turn) + ".bmp";
+        EXPECT_EQ(world.mapFileKeptAs, keptAs);
+    }
+    EXPECT_TRUE(readFile("map.bmp") == everySaved["3"]);
+    EXPECT_TRUE(readFile("map.replaced.bmp") == everySaved["0"]);
+    EXPECT_TRUE(readFile("map.replaced-2.bmp") == everySaved["1"]);
+    EXPECT_TRUE(readFile("map.replaced-3.bmp") == everySaved["2"]);
+}
+
+// The player renames a copy to map.unsaved.bmp while the game plays, as the
+// README says to go back to it: the game's next write sets it aside whole,
+// under a name it says, and a save does not remove it.
+TEST_F(RecoveryPolicy, ACopyRenamedToTheSharedNameDuringPlayIsSetAsideNotReplaced) {
+    World world{BlockRegistry(sequentialSlots())};
+    saveFlat(world);
+    Shown shown;
+    UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+    world.setBlock(5, 6, 7, 42);
+    changes.edited(5, 6, 7, 42);
+    testing::internal::CaptureStdout();
+    changes.writeNow();
+    testing::internal::GetCapturedStdout();
+    const std::string renamed = "an older copy the player wants back";
+    ASSERT_TRUE(writeFile("older.bmp", renamed));
+    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+
+    world.setBlock(5, 7, 7, 43);
+    changes.edited(5, 7, 7, 43);
+    testing::internal::CaptureStdout();
+    changes.writeNow();
+    const std::string said = testing::internal::GetCapturedStdout();
+    const auto setAside = [] {
+        std::vector<std::string> aside;
+        for (const std::string& name : folderEntries("."))
+            if (name.rfind("map.unsaved-", 0) == 0)
+                aside.push_back(name);
+        return aside;
+    };
+    ASSERT_EQ(setAside().size(), 1u) << said;
+    const std::string kept = setAside().front();
+    EXPECT_NE(said.find("The file that was at map.unsaved.bmp, written "), std::string::npos) << said;
+    EXPECT_NE(said.find(", is kept as " + kept + "\n"), std::string::npos) << said;
+    EXPECT_TRUE(readFile(kept) == renamed) << "not kept whole";
+    ASSERT_FALSE(shown.messages.empty());
+    EXPECT_EQ(shown.messages.back(), "The file that was at map.unsaved.bmp is kept as " + kept);
+    EXPECT_NE(readFile("map.unsaved.bmp"), renamed) << "the game's changes were not written";
+
+    // Renamed there again, then the world saved: the save removes only the game's own copy.
+    ASSERT_TRUE(writeFile("older.bmp", renamed));
+    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+    ASSERT_TRUE(saveAsTheGameDoes(world, changes));
+    EXPECT_EQ(setAside(), std::vector<std::string>{kept});
+    EXPECT_TRUE(readFile("map.unsaved.bmp") == renamed) << "the save removed a copy that is not the game's";
 }
 
 } // namespace

@@ -38,9 +38,9 @@ void drawPicture(const TexturePicture& p, float left, float bottom, float right,
 
 } // namespace
 
-int Text::width() const {
+int Text::width(const std::string& text) {
     int total = 0;
-    for (unsigned char c : content)
+    for (unsigned char c : text)
         total += glutBitmapWidth(font, c);
     return total;
 }

@@ -23,7 +23,8 @@ struct Text {
     // Draws the text centred on (x, y) in Helvetica 18. Needs GL and GLUT.
     void display(int x, int y) const;
     // The summed advance widths of the characters.
-    int width() const;
+    int width() const { return width(content); }
+    static int width(const std::string& text);
 };
 
 // A rectangle of a texture drawn over a panel's fill, stretched to the panel.

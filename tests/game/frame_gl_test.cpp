@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@
 #include "game/frame.h"
 #include "game/inventory.h"
 #include "game/loop.h"
+#include "game/messages.h"
+#include "seven_notes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -83,6 +86,68 @@ TEST_F(Frame, TitleCoversTheSkyAndPlayShowsIt) {
     EXPECT_NE(ground, (std::array<int, 3>{135, 207, 235})); // the floor below the horizon
     const auto crosshair = framePixel(400, 300);
     EXPECT_LT(crosshair[0] + crosshair[1] + crosshair[2], 3 * 135); // the dark "+" at the centre
+}
+
+// Start-up notes are drawn in the problem colour, orange.
+bool isNoteColour(const unsigned char* p) { return p[0] > 200 && p[1] > 110 && p[1] < 190 && p[2] < 90; }
+
+// Seven notes on the title, long file names among them: every line of every
+// note is drawn inside its box, nothing of them outside the boxes, and the
+// buttons, the name and the controls line look as they do with no note.
+TEST_F(Frame, TheTitleShowsSevenNotesWholeAndEveryButtonClear) {
+    showRecoverButton(true);
+    display();
+    std::vector<unsigned char> bare(800 * 600 * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, bare.data());
+
+    const std::vector<std::string> notes = sevenTitleNotes();
+    for (const std::string& note : notes)
+        showStartupNote(note);
+    display();
+    std::vector<unsigned char> shown(bare.size());
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+    const auto at = [](std::vector<unsigned char>& pixels, int x, int y) { return &pixels[std::size_t(y * 800 + x) * 3]; };
+
+    // Start, End, Recover, the name's letters and the controls line.
+    const struct {
+        int x, y, width, height;
+    } kept[] = {{300, 300, 201, 101}, {300, 100, 201, 101}, {525, 300, 201, 101}, {300, 484, 200, 32}, {0, 43, 800, 22}};
+    for (const auto& r : kept) {
+        int changed = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                changed += !std::equal(at(shown, x, y), at(shown, x, y) + 3, at(bare, x, y));
+        EXPECT_EQ(changed, 0) << "pixels changed in " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
+    }
+
+    const std::vector<NoteBox> boxes =
+        layOutNotes(notes, noteAreas(NoteScreen::title), NoteSizes(), [](const std::string& t) { return Text::width(t); });
+    ASSERT_EQ(boxes.size(), notes.size()) << "not every note has a place";
+    std::vector<bool> inBox(800 * 600, false);
+    const NoteSizes sizes;
+    for (const NoteBox& box : boxes) {
+        ASSERT_GE(box.note, 0);
+        EXPECT_TRUE(box.x >= 0 && box.x + box.width <= 800) << box.note;
+        for (int y = box.y; y <= box.y + box.height; ++y)
+            for (int x = box.x; x <= box.x + box.width; ++x)
+                inBox[std::size_t(y * 800 + x)] = true;
+        for (std::size_t line = 0; line < box.lines.size(); ++line) {
+            const int top = box.y + box.height - sizes.margin - int(line) * sizes.lineHeight;
+            int orange = 0;
+            for (int y = top - sizes.lineHeight; y < top; ++y)
+                for (int x = box.x; x < box.x + box.width; ++x)
+                    orange += isNoteColour(at(shown, x, y));
+            // Every letter draws some pixels; a dot at least two.
+            EXPECT_GE(orange, 2 * int(box.lines[line].size())) << "note " << box.note << ": " << box.lines[line];
+        }
+    }
+    int strays = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            strays += !inBox[std::size_t(y * 800 + x)] && isNoteColour(at(shown, x, y));
+    EXPECT_EQ(strays, 0) << "note letters outside the boxes";
 }
 
 TEST_F(Frame, PauseMenuDrawsOverTheWorld) {

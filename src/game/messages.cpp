@@ -9,6 +9,7 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/loop.h"
 #include "game/messages.h"
 #include "game/screens.h"
 #include "game/step_clock.h"
@@ -79,9 +80,14 @@ void drawMessages() {
         }
         texts.push_back(m.text);
     }
-    const NoteSizes sizes;
+    // The letters are window pixels at any scale; the boxes are laid out in
+    // the picture's units, which are larger than a pixel in a small window.
+    const double scale = picturePlace().scale;
+    const auto units = [scale](int pixels) { return int(std::ceil(pixels / scale)); };
+    NoteSizes sizes;
+    sizes = {units(sizes.lineHeight), units(sizes.padding), units(sizes.margin), units(sizes.gap)};
     const std::vector<NoteBox> boxes = layOutNotes(texts, noteAreas(currentNoteScreen()), sizes,
-                                                   [](const std::string& line) { return Text::width(line); });
+                                                   [&](const std::string& line) { return units(Text::width(line)); });
     UI band(true, false);
     for (const NoteBox& box : boxes) {
         const Color& color = box.note < 0 ? problemColor : messages[std::size_t(box.note)].color;

@@ -63,6 +63,8 @@ void reshape(int width, int height) {
     // still imposes another (fullscreen, tiling) has the picture centred in
     // the window, since asking it for the size back only starts a fight.
     // Without a manager nothing else keeps the window at its size.
+    if (width != place.width || height != place.height)
+        windowReshaped();
     place = placePicture(width, height);
     noteWindowSize(width, height);
     if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())

@@ -161,6 +161,7 @@ namespace {
 
 void checkStep(const Player& start, const Player& end);
 std::string resizeWindow(const Action& action);
+std::string statusText();
 
 // Every cell play changes, as the game tells the recovery copy of it.
 void noteCellChanged(int x, int y, int z, int) { noted.push_back({x, y, z}); }
@@ -926,11 +927,11 @@ struct RayCell {
 
 // The cells the view ray from `viewer`'s eye crosses within `range`, in
 // order: an exact grid walk of the fuzzer's own, in doubles, that knows
-// nothing of the game's sampling.
-std::vector<RayCell> rayWalk(const Player& viewer, double range) {
+// nothing of the game's sampling; from the eye moved by `nudge`.
+std::vector<RayCell> rayWalk(const Player& viewer, double range, const double nudge[3]) {
     const double pitch = viewer.angle.pitch, yaw = viewer.angle.yaw;
     const Vector eye = viewer.eye();
-    const double o[3] = {eye.x, eye.y, eye.z};
+    const double o[3] = {eye.x + nudge[0], eye.y + nudge[1], eye.z + nudge[2]};
     // The look direction as the camera has it: yaw 0 looks along -z, a
     // growing yaw turns it towards +x, a growing pitch upwards.
     const double d[3] = {std::cos(pitch) * std::sin(yaw), std::sin(pitch), -std::cos(pitch) * std::cos(yaw)};
@@ -956,6 +957,20 @@ std::vector<RayCell> rayWalk(const Player& viewer, double range) {
     return cells;
 }
 
+// For the record: the eye, the look and the cells the walk crossed.
+std::string rayText(const Player& viewer, const std::vector<RayCell>& walk) {
+    char head[160];
+    std::snprintf(head, sizeof head, "; the eye at %s, pitch %.6f, yaw %.6f; the walk: ",
+                  vectorText(viewer.eye()).c_str(), double(viewer.angle.pitch), double(viewer.angle.yaw));
+    std::string text = head;
+    for (const RayCell& r : walk) {
+        char cell[80];
+        std::snprintf(cell, sizeof cell, "%s %.4f..%.4f ", cellText(r.cell).c_str(), r.enter, r.exit);
+        text += cell;
+    }
+    return text;
+}
+
 // A click that changed a cell changed the one the ray walk says the player
 // aims at, to what it should hold: for the left button the first block on
 // the ray within reach, now air; for the right button the cell the ray
@@ -978,43 +993,57 @@ void checkClickAgainstRayWalk(const Action& action, const Before& before, const 
     auto block = [&](const Cell& c) -> const Block& {
         return world->registry.get(c == changed ? heldBefore : world->getBlock(c.x, c.y, c.z));
     };
-    std::vector<RayCell> aimed; // the blocks the game may take for the aim, in order
-    const std::vector<RayCell> walk = rayWalk(before.viewer, reach);
-    for (const RayCell& r : walk) {
-        if (!inWorld(r.cell.x, r.cell.y, r.cell.z) || !mayHoldPoint(r))
-            continue;
-        const Block& b = block(r.cell);
-        if (!b.visible && !b.solid)
-            continue;
-        aimed.push_back(r);
-        if (surelyHoldsPoint(r))
-            break;
-    }
     const int held = world->getBlock(changed.x, changed.y, changed.z);
-    if (button == GLUT_LEFT_BUTTON) {
-        if (held != 0)
-            broken("a left click left block " + std::to_string(held) + " at " + cellText(changed) + ", not air");
-        for (const RayCell& r : aimed)
-            if (r.cell == changed)
-                return;
-        broken("a left click broke the block at " + cellText(changed) + ", which the ray walk does not aim at" +
-               (aimed.empty() ? " (it finds no block within reach)" : " (it aims at " + cellText(aimed.front().cell) + ")"));
-    }
-    if (button != GLUT_RIGHT_BUTTON)
-        return;
-    if (held != before.viewer.selectedBlock)
+    if (button == GLUT_LEFT_BUTTON && held != 0)
+        broken("a left click left block " + std::to_string(held) + " at " + cellText(changed) + ", not air");
+    if (button == GLUT_RIGHT_BUTTON && held != before.viewer.selectedBlock)
         broken("a right click put block " + std::to_string(held) + " at " + cellText(changed) + ", not the chosen " +
                std::to_string(before.viewer.selectedBlock));
-    // The cell placed into is one the ray crosses before a block it may aim at, within one point's spacing of it.
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        if (!(walk[i].cell == changed))
-            continue;
-        for (const RayCell& r : aimed)
-            if (walk[i].enter < r.enter && walk[i].exit > r.enter - spacing - slack)
-                return;
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON)
+        return;
+    // A ray that runs along a cell's face (an eye on a whole coordinate,
+    // looking along an axis) may be taken on either side: the walk is made
+    // from the eye and from the eye moved a hair along each axis, and the
+    // click is right when it agrees with one of them.
+    std::vector<RayCell> firstWalk, firstAimed;
+    const double hair = 1e-4;
+    for (int n = 0; n < 27; ++n) {
+        const double nudge[3] = {(n % 3 - 1) * hair, (n / 3 % 3 - 1) * hair, (n / 9 - 1) * hair};
+        std::vector<RayCell> aimed; // the blocks the game may take for the aim, in order
+        const std::vector<RayCell> walk = rayWalk(before.viewer, reach, nudge);
+        for (const RayCell& r : walk) {
+            if (!inWorld(r.cell.x, r.cell.y, r.cell.z) || !mayHoldPoint(r))
+                continue;
+            const Block& b = block(r.cell);
+            if (!b.visible && !b.solid)
+                continue;
+            aimed.push_back(r);
+            if (surelyHoldsPoint(r))
+                break;
+        }
+        if (n == 13) { // not nudged
+            firstWalk = walk;
+            firstAimed = aimed;
+        }
+        for (std::size_t i = 0; i < walk.size(); ++i)
+            for (const RayCell& r : aimed) {
+                if (button == GLUT_LEFT_BUTTON && r.cell == changed)
+                    return;
+                // The cell placed into is one the ray crosses before a block
+                // it may aim at, within one point's spacing of it.
+                if (button == GLUT_RIGHT_BUTTON && walk[i].cell == changed && walk[i].enter < r.enter &&
+                    walk[i].exit > r.enter - spacing - slack)
+                    return;
+            }
     }
-    broken("a right click placed a block at " + cellText(changed) + ", which is not the cell before the block the " +
-           "ray walk aims at" + (aimed.empty() ? " (none within reach)" : " (" + cellText(aimed.front().cell) + ")"));
+    const std::string aim = firstAimed.empty() ? " (it finds no block within reach)"
+                                               : " (it aims at " + cellText(firstAimed.front().cell) + ")";
+    broken(std::string(button == GLUT_LEFT_BUTTON ? "a left click broke the block at "
+                                                  : "a right click placed a block at ") +
+           cellText(changed) +
+           (button == GLUT_LEFT_BUTTON ? ", which the ray walk does not aim at"
+                                       : ", which is not the cell before the block the ray walk aims at") +
+           aim + rayText(before.viewer, firstWalk));
 }
 
 // ---------------------------------------------------------------- resizing
@@ -1078,6 +1107,7 @@ void checkButtonsAnswerWhereDrawn(const PicturePlace& place) {
 // asks for 800 x 600 back at once, and its picture fills the window again.
 std::string resizeWindow(const Action& action) {
     const int width = action.width, height = action.height;
+    statusesSeen.clear();
     std::string line = "the window is made " + sizeText(width, height) +
                        (action.managed ? " by a window manager that keeps it" : " with no window manager");
     if (width == windowWidth && height == windowHeight)
@@ -1109,7 +1139,11 @@ std::string resizeWindow(const Action& action) {
         broken("the window is " + sizeText(a.width, a.height) + " again, but the game's picture is placed for " +
                sizeText(picturePlace().width, picturePlace().height));
     }
-    return line;
+    // The server may end the pointer's confinement when it reshapes the
+    // window, as it does when the window hides: play confines it again at
+    // its next idle, and the rules look then.
+    grabAwaitsIdle = true;
+    return line + statusText();
 }
 
 void checkSave(MapCells& cells);

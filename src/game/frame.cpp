@@ -81,13 +81,14 @@ void loadWorldProjection() {
 
 void display() {
     // The picture's place in the window; in a window of another size the rest
-    // is black and nothing draws outside the picture.
+    // is black and nothing draws outside the picture. Both passes draw in
+    // the picture's 800 x 600 units, scaled down with it in a small window.
     const PicturePlace& place = picturePlace();
-    glViewport(place.left, place.bottom, windowWidth, windowHeight);
+    glViewport(place.left, place.bottom, place.drawnWidth, place.drawnHeight);
     if (!place.fillsWindow()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glScissor(place.left, place.bottom, windowWidth, windowHeight);
+        glScissor(place.left, place.bottom, place.drawnWidth, place.drawnHeight);
         glEnable(GL_SCISSOR_TEST);
     }
     glClearColor(0.53f, 0.81f, 0.92f, 1.0f);

@@ -13,6 +13,7 @@ namespace {
 
 StepClock stepClock;
 PicturePlace place;
+StepWatcher stepWatcher = nullptr;
 constexpr int chunksBuiltPerTitleIdle = 16;
 
 bool sameView(const Player& a, const Player& b) {
@@ -44,8 +45,11 @@ void idleWork() {
     }
     const Player before = player;
     for (int steps = stepClock.stepsDue(now); steps > 0; --steps) {
+        const Player start = player;
         player.walk(keyboard);
         player.update(*world);
+        if (stepWatcher)
+            stepWatcher(start, player);
     }
     // A frame is drawn when there is something new to show: the input
     // callbacks ask for one themselves, the steps only when the view moved.
@@ -59,6 +63,8 @@ void reshape(int width, int height) {
     // still imposes another (fullscreen, tiling) has the picture centred in
     // the window, since asking it for the size back only starts a fight.
     // Without a manager nothing else keeps the window at its size.
+    if (width != place.width || height != place.height)
+        windowReshaped();
     place = placePicture(width, height);
     noteWindowSize(width, height);
     if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())
@@ -66,3 +72,5 @@ void reshape(int width, int height) {
 }
 
 const PicturePlace& picturePlace() { return place; }
+
+void watchSteps(StepWatcher watcher) { stepWatcher = watcher; }

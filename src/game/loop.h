@@ -3,6 +3,8 @@
 
 #include "game/picture_place.h"
 
+struct Player;
+
 // Waits until input comes or the next step is due, then does idleWork.
 void idle();
 // Follows the keyboard focus, keeps unsaved changes and runs the steps due
@@ -15,3 +17,7 @@ void idleWork();
 void reshape(int width, int height);
 // Where the picture lies in the window, as the last reshape left it.
 const PicturePlace& picturePlace();
+// For tests that watch every step (the play fuzzer): `watcher` hears each
+// of idle's steps with the player before and after it; nullptr stops it.
+using StepWatcher = void (*)(const Player& before, const Player& after);
+void watchSteps(StepWatcher watcher);

@@ -1,4 +1,4 @@
-// Short notes at the top of the window: what a save did, and what went wrong
+// Short notes over the screens, clear of their buttons: what a save did, and what went wrong
 // at start-up. The console gets its own lines elsewhere; nothing here prints.
 #include <cmath>
 #include <filesystem>
@@ -9,33 +9,17 @@
 #include <GL/freeglut.h>
 
 #include "game/game.h"
+#include "game/loop.h"
 #include "game/messages.h"
 #include "game/screens.h"
 #include "game/step_clock.h"
-#include "window/x_window.h"
 
 namespace {
 
 constexpr double messageSeconds = 4;
-// The band above every screen's panels: clear of the crosshair, the menu's
-// backdrop (top at 500), the inventory's (550) and the title (550).
-constexpr int firstMessageY = 558, messageHeight = 32, messageGap = 4, messagePadding = 12;
-// On the title screen two notes fit above the name; more go where they
-// cover neither the name nor a button: under the name, then between "Start"
-// and "End".
-constexpr int titleNoteY[] = {firstMessageY, firstMessageY - messageHeight - messageGap, 410, 262, 226};
-constexpr int titleNotePlaces = int(sizeof titleNoteY / sizeof titleNoteY[0]);
-
-// Where the i-th message from the top goes.
-int messageY(int i) {
-    if (!titleShown())
-        return firstMessageY - i * (messageHeight + messageGap);
-    if (i < titleNotePlaces)
-        return titleNoteY[i];
-    return titleNoteY[titleNotePlaces - 1] - (i - titleNotePlaces + 1) * (messageHeight + messageGap);
-}
 
 const Color messageFill(0, 0, 0, 0.6f), messageBorder(1, 1, 1, 1);
+const Color clear(0, 0, 0, 0);
 const Color newsColor(1, 1, 1, 1), problemColor(1, 0.6f, 0.2f, 1);
 
 struct Message {
@@ -77,6 +61,8 @@ void noteRefusedPictures(int refused) {
         showStartupNote(std::to_string(refused) + " block pictures could not be read: their faces show the fallback");
 }
 
+void clearMessages() { messages.clear(); }
+
 void drawMessages() {
     const double now = monotonicSeconds();
     std::vector<Message> kept;
@@ -85,18 +71,59 @@ void drawMessages() {
             kept.push_back(std::move(m));
     messages = std::move(kept);
 
-    UI band(true, false);
-    int place = 0;
+    std::vector<std::string> texts;
     for (Message& m : messages) {
         if (!m.untilStart && m.shownSince < 0) {
             m.shownSince = now;
             // Nothing else may draw a frame while the game stands still.
             glutTimerFunc(unsigned(std::ceil(messageSeconds * 1000)) + 20, redisplayOnExpiry, 0);
         }
-        const Text label(true, m.text, m.color);
-        const int width = label.width() + 2 * messagePadding;
-        band.panels.push_back(Panel(true, false, windowWidth / 2 - width / 2, messageY(place++), width, messageHeight,
-                                    messageFill, messageBorder, label));
+        texts.push_back(m.text);
+    }
+    // The letters are window pixels at any scale; the boxes are laid out in
+    // the picture's units, which are larger than a pixel in a small window.
+    const double scale = picturePlace().scale;
+    const auto units = [scale](int pixels) { return int(std::ceil(pixels / scale)); };
+    NoteSizes sizes;
+    sizes = {units(sizes.lineHeight), units(sizes.padding), units(sizes.margin), units(sizes.gap)};
+    const std::vector<NoteBox> boxes = layOutNotes(texts, noteAreas(currentNoteScreen()), sizes,
+                                                   [&](const std::string& line) { return units(Text::width(line)); });
+    UI band(true, false);
+    for (const NoteBox& box : boxes) {
+        const Color& color = box.note < 0 ? problemColor : messages[std::size_t(box.note)].color;
+        Panel panel(true, false, box.x, box.y, box.width, box.height, messageFill, messageBorder, Text::none());
+        int top = box.height - sizes.margin;
+        for (const std::string& line : box.lines) {
+            top -= sizes.lineHeight;
+            panel.children.push_back(
+                Panel(true, false, 0, top, box.width, sizes.lineHeight, clear, clear, Text(true, line, color)));
+        }
+        band.panels.push_back(std::move(panel));
     }
     band.display();
+}
+
+NoteScreen currentNoteScreen() {
+    if (titleShown())
+        return NoteScreen::title;
+    return inventoryUI.visible ? NoteScreen::inventory : NoteScreen::play;
+}
+
+std::vector<NoteArea> noteAreas(NoteScreen screen) {
+    switch (screen) {
+    case NoteScreen::title:
+        // Above the name (its letters within 484..516), between the name and
+        // "Start" (and "Recover"), left of "Start", between "Start" and
+        // "End", and on either side of "End", above the controls line (34..74).
+        return {{0, 516, 800, 74}, {0, 404, 800, 78}, {5, 300, 290, 100},
+                {0, 204, 800, 92}, {5, 78, 290, 122}, {505, 78, 290, 122}};
+    case NoteScreen::inventory:
+        // Above the inventory's backdrop (top at 550), then right of it
+        // (x 50..400), clear of the crosshair's arms.
+        return {{0, 554, 800, 36}, {410, 60, 385, 490}};
+    case NoteScreen::play:
+        break;
+    }
+    // Above the pause menu's backdrop (top at 500).
+    return {{0, 504, 800, 86}};
 }

@@ -56,6 +56,16 @@ void freePointer(bool free) {
     state.confined = state.windowShown && confinePointer(); // after the warp, which brings the pointer into the window
 }
 
+void windowReshaped() {
+    // The server ends the confinement when it reshapes the window so that
+    // none of it can hold the pointer (a window a pixel high): the next idle
+    // confines it again, and only the next motion tells where it is.
+    if (!state.confined)
+        return;
+    state.confined = false;
+    mouse.firstMove = true;
+}
+
 void keyFromThePlayer() { state.focusClick.keyFromThePlayer(); }
 
 bool isFocusClick(int button) {

@@ -17,6 +17,9 @@ void followKeyboard(KeyboardFocus focus);
 // Where hiding it gave the keyboard to another window, play pauses at once.
 void windowStatus(int state);
 
+// The window's size changed: play takes the pointer into it again at the
+// next idle, since the server may have let it go.
+void windowReshaped();
 // A key reached the game: the next click is the player's.
 void keyFromThePlayer();
 // Whether a press of GLUT button `button` is the click that gave the game

@@ -208,32 +208,44 @@ bool UnsavedChanges::offerCopy(const EarlierCopy& copy) {
 
     const std::string when = describeTime(copy.written);
     print("Unsaved changes found in " + copy.path + ", written " + when);
-    screens.startupNote("Unsaved changes of " + when + " are in " + copy.path + ": \"Recover\" plays them");
     const std::string start =
         "\"Start\" plays " + mapPath + " and " +
         (copy.kind == CopyName::copy
              ? "keeps them as " + firstFreeName([&](int number) { return asideName(copy.path, copy.written, number); })
              : "leaves them where they are");
     print("\"Recover\" plays them; " + start);
-    screens.startupNote(start);
+    // One note, one line for each: which copy, then what each button does with it.
+    std::string offer = "Unsaved changes of " + when + " are in " + copy.path + "\n\"Recover\" plays them\n" + start;
     if (!offeredOrigin.sameAs(worldOrigin)) {
         const std::string changed = mapPath +
                                     (offeredOrigin.kind == MapOrigin::Kind::unknown ? " may have" : " has") +
                                     " changed since these unsaved changes were made";
         print(changed + ": saving them keeps it under a name of its own first");
-        screens.startupNote(changed);
+        offer += "\n" + changed;
     }
+    screens.startupNote(offer);
     return true;
 }
 
 void UnsavedChanges::showOtherCopies(const std::vector<EarlierCopy>& others) {
     for (const EarlierCopy& other : others)
         print("More unsaved changes are kept in " + other.path + ", written " + describeTime(other.written));
-    if (others.size() == 1)
+    if (others.size() == 1) {
         screens.startupNote("1 more copy of unsaved changes is in " + others.front().path);
-    else if (others.size() > 1)
-        screens.startupNote(std::to_string(others.size()) + " more copies of unsaved changes are in this folder: " +
-                            taggedName(recoveryPathFor(mapPath), "-*"));
+        return;
+    }
+    if (others.empty())
+        return;
+    // Named as they are: the shared name (an earlier game's copy that is not
+    // on offer) matches no pattern of the names with a time in them.
+    const std::string copyPath = recoveryPathFor(mapPath);
+    const bool atTheSharedName = std::any_of(others.begin(), others.end(),
+                                             [&](const EarlierCopy& other) { return other.path == copyPath; });
+    std::string names = taggedName(copyPath, "-*");
+    if (atTheSharedName)
+        names = others.size() == 2 ? others[0].path + " and " + others[1].path : copyPath + " and " + names;
+    screens.startupNote(std::to_string(others.size()) + " more copies of unsaved changes are in this folder: " +
+                        names);
 }
 
 // This game is about to keep its copy at the shared name: a copy an earlier

@@ -38,9 +38,9 @@ void drawPicture(const TexturePicture& p, float left, float bottom, float right,
 
 } // namespace
 
-int Text::width() const {
+int Text::width(const std::string& text) {
     int total = 0;
-    for (unsigned char c : content)
+    for (unsigned char c : text)
         total += glutBitmapWidth(font, c);
     return total;
 }
@@ -51,7 +51,11 @@ void Text::display(int x, int y) const {
     const int w = width();
     // The raster position takes the colour current when it is set.
     glColor4f(color.r, color.g, color.b, color.a);
-    glRasterPos2f(float(x - w / 2), float(y - fontHalfHeight));
+    // The offsets are window pixels, as the glyphs are, so the text stays
+    // centred on its point where the screens are drawn scaled; and a text
+    // that starts left of the window still shows the part inside it.
+    glRasterPos2f(float(x), float(y));
+    glBitmap(0, 0, 0, 0, float(-(w / 2)), float(-fontHalfHeight), nullptr);
     for (unsigned char c : content)
         glutBitmapCharacter(font, c);
 }

@@ -20,10 +20,12 @@ struct Text {
         : visible(visible_), content(std::move(content_)), color(color_) {}
     static Text none() { return {false, "", Color(0, 0, 0, 0)}; }
 
-    // Draws the text centred on (x, y) in Helvetica 18. Needs GL and GLUT.
+    // Draws the text centred on (x, y) in Helvetica 18, whose glyphs are
+    // window pixels whatever the projection. Needs GL and GLUT.
     void display(int x, int y) const;
     // The summed advance widths of the characters.
-    int width() const;
+    int width() const { return width(content); }
+    static int width(const std::string& text);
 };
 
 // A rectangle of a texture drawn over a panel's fill, stretched to the panel.

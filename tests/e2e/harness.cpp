@@ -625,11 +625,11 @@ bool messageShownIn(const Picture& p) {
 
 bool titleShownIn(const Picture& p) {
     // White buttons (their left parts hold no label) on an opaque black
-    // backdrop, seen where no start-up note goes: beside "Start", and
-    // between the controls line and the notes under "Start".
+    // backdrop, seen where no start-up note goes: on either side of the
+    // name, between the notes above it and those below.
     const auto black = [&](const Rect& r) { return isDark(p.mean(r)) && p.mean(r).r < 1; };
     return isWhite(p.mean(glRect(303, 303, 340, 397))) && isWhite(p.mean(glRect(303, 103, 340, 197))) &&
-           black(glRect(20, 90, 280, 215)) && black(glRect(20, 300, 280, 405));
+           black(glRect(20, 485, 280, 515)) && black(glRect(520, 485, 780, 515));
 }
 
 bool menuShownIn(const Picture& p, const Picture& playing) {

@@ -4,8 +4,12 @@
 // pointer motion, idle, frames) on the real world, player, screens,
 // inventory and recovery copy, with a real GL context on an X server of the
 // fuzzer's own.
-// After every action the rules below are checked; a broken one prints the
-// sequence that broke it and aborts, as a sanitizer report does.
+// After every action the rules below are checked, and after every one of
+// idle's steps that the player went into or through no solid block (the
+// game's step watcher); a broken one prints the sequence that broke it and
+// aborts, as a sanitizer report does. A click that changes a cell is held
+// against a ray walk of the fuzzer's own, and a resize goes through the
+// game's real reshape and picture placement.
 //
 // Time is the fuzzer's: the game's clock is replaced and moved on by the
 // steps, so nothing waits. Pointer motion goes through the X server (the
@@ -154,6 +158,10 @@ bool savePressed = false, endPressed = false, recoverPressed = false, startPress
 } // namespace
 
 namespace {
+
+void checkStep(const Player& start, const Player& end);
+std::string resizeWindow(const Action& action);
+std::string statusText();
 
 // Every cell play changes, as the game tells the recovery copy of it.
 void noteCellChanged(int x, int y, int z, int) { noted.push_back({x, y, z}); }
@@ -489,6 +497,12 @@ std::string cellText(const Cell& c) {
     return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
 }
 
+std::string vectorText(const Vector& v) {
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.3f, %.3f, %.3f)", double(v.x), double(v.y), double(v.z));
+    return text;
+}
+
 // ---------------------------------------------------------------- X
 
 // What the server has sent the window, handed over by GLUT's own event
@@ -556,6 +570,7 @@ bool pointerGrabbed() {
 
 void startTheGame() {
     watchCellChanges(noteCellChanged);
+    watchSteps(checkStep);
     const std::string display = startOwnDisplay();
     if (display.empty()) {
         std::fprintf(stderr, "play fuzzer: could not start Xvfb\n");
@@ -589,6 +604,7 @@ void startTheGame() {
     glutCreateWindow("Cubeshore");
     keepGLDriverLoaded();
     glutDisplayFunc([] {}); // frames are the fuzzer's to draw
+    glutReshapeFunc(reshape); // the game's own: the picture's place in the window
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove);
     glutWindowStatusFunc([](int status) {
@@ -835,6 +851,7 @@ struct Before {
     // Taken as the button goes down, after the pointer's move to it has turned the view.
     bool clickEdits = false; // a button press that reaches the world: in play, on no screen
     RaycastHit target;
+    Player viewer; // the player as the button went down, for the ray walk of the fuzzer's own
     // A click that brought the keyboard back: the screens just before its press.
     bool focusClick = false;
     ScreenFlags screens;
@@ -847,6 +864,286 @@ Before lookBefore() {
     noted.clear();
     savePressed = endPressed = recoverPressed = startPressed = false;
     return b;
+}
+
+// ---------------------------------------------------------------- each step, and the ray walk
+
+// Whether `cell` overlaps the box that `box` sweeps moving along one axis
+// from `from` to `to`.
+bool legSweeps(const Box& box, const Vector& from, const Vector& to, const Box& cell) {
+    const Box a = box.move(from.x, from.y, from.z), b = box.move(to.x, to.y, to.z);
+    Box swept = a;
+    swept.min = {std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)};
+    swept.max = {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)};
+    return swept.intersects(cell);
+}
+
+// After every step of idle's, not only once an action is over (an action
+// runs up to 12 steps, nearly two blocks of flight): the player ends the step
+// in no solid block it was not in, and went through none on the way. Went
+// through means: whichever order of the three axes the step moved along, that
+// path crosses the block, which neither the start nor the end overlaps.
+void checkStep(const Player& start, const Player& end) {
+    const Box body = start.box;
+    const Box from = body.move(start.position.x, start.position.y, start.position.z);
+    const Box to = body.move(end.position.x, end.position.y, end.position.z);
+    auto low = [](float v) { return int(std::floor(double(v))); };
+    const int order[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int x = low(std::min(from.min.x, to.min.x)); x <= low(std::max(from.max.x, to.max.x)); ++x)
+        for (int y = low(std::min(from.min.y, to.min.y)); y <= low(std::max(from.max.y, to.max.y)); ++y)
+            for (int z = low(std::min(from.min.z, to.min.z)); z <= low(std::max(from.max.z, to.max.z)); ++z) {
+                if (!inWorld(x, y, z) || !world->registry.get(world->getBlock(x, y, z)).solid)
+                    continue;
+                const Box cell = Box::cell(x, y, z);
+                if (from.intersects(cell))
+                    continue;
+                if (to.intersects(cell))
+                    broken("a step takes the player into the solid block at " + cellText({x, y, z}) +
+                           " (from " + vectorText(start.position) + " to " + vectorText(end.position) + ")");
+                bool everyPath = true;
+                for (const auto& axes : order) {
+                    Vector at = start.position;
+                    bool crossed = false;
+                    for (int axis : axes) {
+                        Vector next = at;
+                        (axis == 0 ? next.x : axis == 1 ? next.y : next.z) =
+                            axis == 0 ? end.position.x : axis == 1 ? end.position.y : end.position.z;
+                        crossed = crossed || legSweeps(body, at, next, cell);
+                        at = next;
+                    }
+                    everyPath = everyPath && crossed;
+                }
+                if (everyPath)
+                    broken("a step takes the player through the solid block at " + cellText({x, y, z}) + " (from " +
+                           vectorText(start.position) + " to " + vectorText(end.position) + ")");
+            }
+}
+
+// A cell the view ray crosses, from its entry to its exit (distances from the eye).
+struct RayCell {
+    Cell cell;
+    double enter, exit;
+};
+
+// The cells the view ray from `viewer`'s eye crosses within `range`, in
+// order: an exact grid walk of the fuzzer's own, in doubles, that knows
+// nothing of the game's sampling; from the eye moved by `nudge`.
+std::vector<RayCell> rayWalk(const Player& viewer, double range, const double nudge[3]) {
+    const double pitch = viewer.angle.pitch, yaw = viewer.angle.yaw;
+    const Vector eye = viewer.eye();
+    const double o[3] = {eye.x + nudge[0], eye.y + nudge[1], eye.z + nudge[2]};
+    // The look direction as the camera has it: yaw 0 looks along -z, a
+    // growing yaw turns it towards +x, a growing pitch upwards.
+    const double d[3] = {std::cos(pitch) * std::sin(yaw), std::sin(pitch), -std::cos(pitch) * std::cos(yaw)};
+    int c[3];
+    double next[3], delta[3];
+    int step[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = int(std::floor(o[i]));
+        step[i] = d[i] > 0 ? 1 : -1;
+        delta[i] = d[i] != 0 ? 1 / std::fabs(d[i]) : INFINITY;
+        next[i] = d[i] > 0 ? (c[i] + 1 - o[i]) * delta[i] : d[i] < 0 ? (o[i] - c[i]) * delta[i] : INFINITY;
+    }
+    std::vector<RayCell> cells;
+    double t = 0;
+    while (t < range) {
+        const int axis = next[0] <= next[1] && next[0] <= next[2] ? 0 : next[1] <= next[2] ? 1 : 2;
+        const double exit = std::min(next[axis], range);
+        cells.push_back({{c[0], c[1], c[2]}, t, exit});
+        t = next[axis];
+        c[axis] += step[axis];
+        next[axis] += delta[axis];
+    }
+    return cells;
+}
+
+// For the record: the eye, the look and the cells the walk crossed.
+std::string rayText(const Player& viewer, const std::vector<RayCell>& walk) {
+    char head[160];
+    std::snprintf(head, sizeof head, "; the eye at %s, pitch %.6f, yaw %.6f; the walk: ",
+                  vectorText(viewer.eye()).c_str(), double(viewer.angle.pitch), double(viewer.angle.yaw));
+    std::string text = head;
+    for (const RayCell& r : walk) {
+        char cell[80];
+        std::snprintf(cell, sizeof cell, "%s %.4f..%.4f ", cellText(r.cell).c_str(), r.enter, r.exit);
+        text += cell;
+    }
+    return text;
+}
+
+// A click that changed a cell changed the one the ray walk says the player
+// aims at, to what it should hold: for the left button the first block on
+// the ray within reach, now air; for the right button the cell the ray
+// crosses just before that block, now the block chosen in the inventory.
+// The game looks at points 0.1 apart along the ray: a cell the ray only
+// clips, between two points, may be passed over, and the points may fall a
+// hair either side of a cell's edge; both are allowed for.
+void checkClickAgainstRayWalk(const Action& action, const Before& before, const Cell& changed, int heldBefore) {
+    const int button = playButtons[action.button];
+    const double spacing = 0.1, slack = 1e-3;
+    // Whether some point k * 0.1 (k >= 0, below reach) may lie within [enter, exit], or surely does.
+    auto mayHoldPoint = [&](const RayCell& r) {
+        const double k = std::ceil((r.enter - slack) / spacing);
+        return k * spacing <= r.exit + slack && k * spacing < reach + slack;
+    };
+    auto surelyHoldsPoint = [&](const RayCell& r) {
+        const double k = std::ceil((r.enter + slack) / spacing);
+        return k * spacing < r.exit - slack && k * spacing < reach - slack;
+    };
+    auto block = [&](const Cell& c) -> const Block& {
+        return world->registry.get(c == changed ? heldBefore : world->getBlock(c.x, c.y, c.z));
+    };
+    const int held = world->getBlock(changed.x, changed.y, changed.z);
+    if (button == GLUT_LEFT_BUTTON && held != 0)
+        broken("a left click left block " + std::to_string(held) + " at " + cellText(changed) + ", not air");
+    if (button == GLUT_RIGHT_BUTTON && held != before.viewer.selectedBlock)
+        broken("a right click put block " + std::to_string(held) + " at " + cellText(changed) + ", not the chosen " +
+               std::to_string(before.viewer.selectedBlock));
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON)
+        return;
+    // A ray that runs along a cell's face (an eye on a whole coordinate,
+    // looking along an axis) may be taken on either side: the walk is made
+    // from the eye and from the eye moved a hair along each axis, and the
+    // click is right when it agrees with one of them.
+    std::vector<RayCell> firstWalk, firstAimed;
+    const double hair = 1e-4;
+    for (int n = 0; n < 27; ++n) {
+        const double nudge[3] = {(n % 3 - 1) * hair, (n / 3 % 3 - 1) * hair, (n / 9 - 1) * hair};
+        std::vector<RayCell> aimed; // the blocks the game may take for the aim, in order
+        const std::vector<RayCell> walk = rayWalk(before.viewer, reach, nudge);
+        for (const RayCell& r : walk) {
+            if (!inWorld(r.cell.x, r.cell.y, r.cell.z) || !mayHoldPoint(r))
+                continue;
+            const Block& b = block(r.cell);
+            if (!b.visible && !b.solid)
+                continue;
+            aimed.push_back(r);
+            if (surelyHoldsPoint(r))
+                break;
+        }
+        if (n == 13) { // not nudged
+            firstWalk = walk;
+            firstAimed = aimed;
+        }
+        for (std::size_t i = 0; i < walk.size(); ++i)
+            for (const RayCell& r : aimed) {
+                if (button == GLUT_LEFT_BUTTON && r.cell == changed)
+                    return;
+                // The cell placed into is one the ray crosses before a block
+                // it may aim at, within one point's spacing of it.
+                if (button == GLUT_RIGHT_BUTTON && walk[i].cell == changed && walk[i].enter < r.enter &&
+                    walk[i].exit > r.enter - spacing - slack)
+                    return;
+            }
+    }
+    const std::string aim = firstAimed.empty() ? " (it finds no block within reach)"
+                                               : " (it aims at " + cellText(firstAimed.front().cell) + ")";
+    broken(std::string(button == GLUT_LEFT_BUTTON ? "a left click broke the block at "
+                                                  : "a right click placed a block at ") +
+           cellText(changed) +
+           (button == GLUT_LEFT_BUTTON ? ", which the ray walk does not aim at"
+                                       : ", which is not the cell before the block the ray walk aims at") +
+           aim + rayText(before.viewer, firstWalk));
+}
+
+// ---------------------------------------------------------------- resizing
+
+// A window manager's mark on the game window (WM_STATE, as ICCCM has it):
+// the game takes the window as managed while it is there.
+void markManaged(bool managed) {
+    const Atom wmState = XInternAtom(harnessX, "WM_STATE", False);
+    if (managed) {
+        const long normal[2] = {1, 0}; // NormalState, no icon window
+        XChangeProperty(harnessX, gameWindow(), wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(normal), 2);
+    } else {
+        XDeleteProperty(harnessX, gameWindow(), wmState);
+    }
+    XSync(harnessX, False);
+}
+
+XWindowAttributes windowAttributes() {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(gameX(), gameWindow(), &attributes);
+    return attributes;
+}
+
+// Hands the game what the server sent until `done`, or gives up.
+bool deliverUntil(const std::function<bool()>& done) {
+    for (int turn = 0; turn < 400 && !done(); ++turn) {
+        XSync(gameX(), False);
+        deliverPendingEvents();
+    }
+    return done();
+}
+
+std::string sizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// At `place`, every button of the screens shown lies inside the window, and
+// a click at the middle of where it is drawn reads as a click on it.
+void checkButtonsAnswerWhereDrawn(const PicturePlace& place) {
+    const std::string window = "in a " + sizeText(place.width, place.height) + " window ";
+    for (const PanelPlace& p : panelsOfScreens()) {
+        if (!p.screen->visible || !p.screen->clickable || !p.clickable || p.label.empty())
+            continue;
+        // The middle of the panel as drawn, in window pixels (y downwards).
+        const int x = place.left + int(std::floor((p.left + p.right) / 2.0 * place.scale));
+        const int glY = place.bottom + int(std::floor((p.bottom + p.top) / 2.0 * place.scale));
+        const int y = place.height - 1 - glY;
+        if (x < 0 || x >= place.width || y < 0 || y >= place.height)
+            broken(window + "\"" + p.label + "\" is drawn outside it, at " + at(x, y));
+        const PicturePoint read = pictureAt(place, x, y);
+        if (read.x < p.left || read.x > p.right || read.y < p.bottom || read.y > p.top)
+            broken(window + "a click on \"" + p.label + "\" where it is drawn, " + at(x, y) + ", is read at " +
+                   at(read.x, read.y) + " of the picture");
+    }
+}
+
+// The window made another size from the fuzzer's connection, through the
+// game's real reshape and picture placement. By a window manager that keeps
+// the size (one that pays no heed to the size hints): at any size from
+// 320 x 240 up every button answers where it is drawn, a frame draws, and
+// the manager then gives the window its own size back. With none, the game
+// asks for 800 x 600 back at once, and its picture fills the window again.
+std::string resizeWindow(const Action& action) {
+    const int width = action.width, height = action.height;
+    statusesSeen.clear();
+    std::string line = "the window is made " + sizeText(width, height) +
+                       (action.managed ? " by a window manager that keeps it" : " with no window manager");
+    if (width == windowWidth && height == windowHeight)
+        return line + ": its own size";
+    if (action.managed)
+        markManaged(true);
+    XResizeWindow(harnessX, gameWindow(), unsigned(width), unsigned(height));
+    XSync(harnessX, False);
+    if (action.managed) {
+        if (!deliverUntil([&] { return picturePlace().width == width && picturePlace().height == height; }))
+            broken("the game's reshape never heard of the window's size " + sizeText(width, height));
+        if (width >= 320 && height >= 240)
+            checkButtonsAnswerWhereDrawn(picturePlace());
+        display();
+        if (glGetError() != GL_NO_ERROR)
+            broken("a frame in a " + sizeText(width, height) + " window left a GL error");
+        XResizeWindow(harnessX, gameWindow(), windowWidth, windowHeight);
+        XSync(harnessX, False);
+        line += ", then given 800 x 600 back";
+    }
+    const bool back = deliverUntil([] {
+        const XWindowAttributes a = windowAttributes();
+        return a.width == windowWidth && a.height == windowHeight && picturePlace().fillsWindow();
+    });
+    if (action.managed)
+        markManaged(false);
+    if (!back) {
+        const XWindowAttributes a = windowAttributes();
+        broken("the window is " + sizeText(a.width, a.height) + " again, but the game's picture is placed for " +
+               sizeText(picturePlace().width, picturePlace().height));
+    }
+    // The server may end the pointer's confinement when it reshapes the
+    // window, as it does when the window hides: play confines it again at
+    // its next idle, and the rules look then.
+    grabAwaitsIdle = true;
+    return line + statusText();
 }
 
 void checkSave(MapCells& cells);
@@ -890,6 +1187,13 @@ void checkRules(const Action& action, const Before& before) {
     if (changed.size() == 1 && !recoverPressed)
         note("cell " + cellText(changed.front()) + " now holds block " +
              std::to_string(world->getBlock(changed.front().x, changed.front().y, changed.front().z)));
+    if (changed.size() == 1 && !recoverPressed && before.clickEdits) {
+        int heldBefore = 0;
+        for (const auto& [cell, held] : changedInRun)
+            if (cell == changed.front())
+                heldBefore = held; // the last change of the cell is this click's
+        checkClickAgainstRayWalk(action, before, changed.front(), heldBefore);
+    }
     for (const Cell& c : noted)
         if (!allowedCell(c))
             broken("cell " + cellText(c) + " reported to the recovery copy as edited, which the click did not " +
@@ -1184,6 +1488,7 @@ std::string play(const Action& action, Before& before) {
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
         before.target = raycast(player, *world, reach);
+        before.viewer = player;
         if (action.kind != ActionKind::buttonUp)
             mouseClick(button, GLUT_DOWN, x, y);
         if (action.kind != ActionKind::buttonDown)
@@ -1228,6 +1533,8 @@ std::string play(const Action& action, Before& before) {
         return focusClick(action, before);
     case ActionKind::hideShow:
         return hideAndShow(action);
+    case ActionKind::resize:
+        return resizeWindow(action);
     }
     return "?";
 }

@@ -7,7 +7,8 @@
 // a side, and up to the walled world's ceiling and through it; games that
 // recover each kind of copy left (and save, or end); one that ends with
 // unsaved changes; the keyboard brought back by clicks on every screen, and
-// after it came back and went again unseen by the game.
+// after it came back and went again unseen by the game; the window made
+// other sizes on every screen.
 // None of them breaks a rule of the game as it is (the last two did before
 // its mend): the fuzzer finds faults by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
@@ -201,5 +202,18 @@ int main(int argc, char** argv) {
     if (!writeFileBytes(folder + "refocus_after_a_key", afterAKey.bytes()) ||
         !writeFileBytes(folder + "refocus_a_second_after_a_press", afterASecond.bytes()))
         std::fprintf(stderr, "cannot write the seeds of the keyboard's return unseen\n");
+
+    // The window made other sizes from outside on every screen, from the
+    // smallest a manager may impose to larger than the screen, by a window
+    // manager that keeps them and with none; and clicks that break and
+    // place between them.
+    PlayWriter resized(StartWorld::flat, 0);
+    resized.resize(500, 400, true).resize(320, 240, false).clickOnPanel(0, panel("Start")).steps(3);
+    resized.clickAtCrosshair(0).clickAtCrosshair(2).key('e').resize(792, 569, true).resize(500, 400, true);
+    resized.clickOnPanel(0, panel(">")).resize(1600, 1200, true).key('e').key(27).resize(320, 240, true);
+    resized.resize(1, 1, true).key(27).move(0, 300).clickAtCrosshair(0).clickAtCrosshair(2);
+    resized.resize(2000, 1600, false).steps(2).resize(500, 400, false);
+    if (!writeFileBytes(folder + "resize", resized.bytes()))
+        std::fprintf(stderr, "cannot write the resize seed\n");
     return 0;
 }

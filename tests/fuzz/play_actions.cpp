@@ -78,7 +78,7 @@ const KindShare actionKinds[actionKindCount] = {
     {ActionKind::steps, 57, "steps"},      {ActionKind::idle, 10, "idle"},
     {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
     {ActionKind::focusBack, 6, "focus back"}, {ActionKind::focusClick, 4, "focus click"},
-    {ActionKind::hideShow, 2, "hide, show"},
+    {ActionKind::hideShow, 1, "hide, show"},   {ActionKind::resize, 1, "resize"},
 };
 
 const std::vector<PlayKey> keyTable = {
@@ -192,6 +192,13 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
             action.keyboardBack = h / 2 % 2 == 0;
             break;
         }
+        case ActionKind::resize: {
+            const int w = in.signed16() & 0xffff, h = in.signed16() & 0xffff;
+            action.width = 1 + w % 2000;
+            action.height = 1 + (h & 0x7fff) % 1600;
+            action.managed = (h & 0x8000) != 0;
+            break;
+        }
         case ActionKind::frame:
             if (++frames > maxFrames)
                 action.kind = ActionKind::idle;
@@ -289,6 +296,13 @@ PlayWriter& PlayWriter::focusClick(int button, int panel, bool pressFirst, int d
 PlayWriter& PlayWriter::hideAndShow(bool hiddenSeen, bool keyboardBack) {
     op(ActionKind::hideShow);
     out.push_back(std::uint8_t((hiddenSeen ? 1 : 0) + (keyboardBack ? 0 : 2)));
+    return *this;
+}
+
+PlayWriter& PlayWriter::resize(int width, int height, bool managed) {
+    op(ActionKind::resize);
+    put16(width - 1);
+    put16(height - 1 + (managed ? 0x8000 : 0));
     return *this;
 }
 

@@ -34,6 +34,11 @@
 //                   game sees it hidden before it shows again (h odd) or
 //                   both at once; the keyboard is given back as it shows
 //                   (h / 2 even) if the game had it, or stays elsewhere
+//   resize          the window made another size from outside: two 16-bit
+//                   little-endian values w and h, the size 1 + w % 2000 by
+//                   1 + (h % 32768) % 1600, by a window manager that keeps
+//                   it (h >= 32768) or with none, which the game asks for
+//                   800 x 600 back
 //   idle, frame, focus lost, focus back: no parameter
 // A point is one byte p: p < 64 near the crosshair (400 + p % 8 - 4,
 // 300 + p / 8 - 4); p < 192 a spot of a screen's panel ((p - 64) / 4 picks
@@ -66,9 +71,10 @@ extern const int leftCopyBlocks[8];
 const char* leftCopyName(LeftCopy copy);
 
 enum class ActionKind {
-    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, focusClick, hideShow
+    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, focusClick, hideShow,
+    resize
 };
-constexpr int actionKindCount = 13;
+constexpr int actionKindCount = 14;
 
 // Each kind's share of the 256 opcodes, in the order of ActionKind.
 struct KindShare {
@@ -115,6 +121,8 @@ struct Action {
     bool pressFirst = false;   // focus click: the press reaches the game before its idle sees the keyboard
     bool hiddenSeen = false;   // hide and show: the game sees the window hidden before it shows
     bool keyboardBack = false; // hide and show: the keyboard is given back as it shows
+    int width = 800, height = 600; // resize
+    bool managed = false;          // resize: by a window manager that keeps the size
 };
 
 struct PlayInput {
@@ -155,6 +163,7 @@ public:
     // `delay64`: 64ths of a second between the keyboard's return and the press.
     PlayWriter& focusClick(int button, int panel, bool pressFirst, int delay64);
     PlayWriter& hideAndShow(bool hiddenSeen, bool keyboardBack);
+    PlayWriter& resize(int width, int height, bool managed); // 1..2000 x 1..1600
 
 private:
     PlayWriter& op(ActionKind kind);

@@ -4,7 +4,10 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,9 +16,12 @@
 #include "block/atlas.h"
 #include "block/bmp_encoder.h"
 #include "fresh_game.h"
+#include "game/clicks.h"
 #include "game/frame.h"
 #include "game/inventory.h"
 #include "game/loop.h"
+#include "game/messages.h"
+#include "seven_notes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,6 +91,68 @@ TEST_F(Frame, TitleCoversTheSkyAndPlayShowsIt) {
     EXPECT_LT(crosshair[0] + crosshair[1] + crosshair[2], 3 * 135); // the dark "+" at the centre
 }
 
+// Start-up notes are drawn in the problem colour, orange.
+bool isNoteColour(const unsigned char* p) { return p[0] > 200 && p[1] > 110 && p[1] < 190 && p[2] < 90; }
+
+// Seven notes on the title, long file names among them: every line of every
+// note is drawn inside its box, nothing of them outside the boxes, and the
+// buttons, the name and the controls line look as they do with no note.
+TEST_F(Frame, TheTitleShowsSevenNotesWholeAndEveryButtonClear) {
+    showRecoverButton(true);
+    display();
+    std::vector<unsigned char> bare(800 * 600 * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, bare.data());
+
+    const std::vector<std::string> notes = sevenTitleNotes();
+    for (const std::string& note : notes)
+        showStartupNote(note);
+    display();
+    std::vector<unsigned char> shown(bare.size());
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
+    const auto at = [](std::vector<unsigned char>& pixels, int x, int y) { return &pixels[std::size_t(y * 800 + x) * 3]; };
+
+    // Start, End, Recover, the name's letters and the controls line.
+    const struct {
+        int x, y, width, height;
+    } kept[] = {{300, 300, 201, 101}, {300, 100, 201, 101}, {525, 300, 201, 101}, {300, 484, 200, 32}, {0, 43, 800, 22}};
+    for (const auto& r : kept) {
+        int changed = 0;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                changed += !std::equal(at(shown, x, y), at(shown, x, y) + 3, at(bare, x, y));
+        EXPECT_EQ(changed, 0) << "pixels changed in " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
+    }
+
+    const std::vector<NoteBox> boxes =
+        layOutNotes(notes, noteAreas(NoteScreen::title), NoteSizes(), [](const std::string& t) { return Text::width(t); });
+    ASSERT_EQ(boxes.size(), notes.size()) << "not every note has a place";
+    std::vector<bool> inBox(800 * 600, false);
+    const NoteSizes sizes;
+    for (const NoteBox& box : boxes) {
+        ASSERT_GE(box.note, 0);
+        EXPECT_TRUE(box.x >= 0 && box.x + box.width <= 800) << box.note;
+        for (int y = box.y; y <= box.y + box.height; ++y)
+            for (int x = box.x; x <= box.x + box.width; ++x)
+                inBox[std::size_t(y * 800 + x)] = true;
+        for (std::size_t line = 0; line < box.lines.size(); ++line) {
+            const int top = box.y + box.height - sizes.margin - int(line) * sizes.lineHeight;
+            int orange = 0;
+            for (int y = top - sizes.lineHeight; y < top; ++y)
+                for (int x = box.x; x < box.x + box.width; ++x)
+                    orange += isNoteColour(at(shown, x, y));
+            // Every letter draws some pixels; a dot at least two.
+            EXPECT_GE(orange, 2 * int(box.lines[line].size())) << "note " << box.note << ": " << box.lines[line];
+        }
+    }
+    int strays = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            strays += !inBox[std::size_t(y * 800 + x)] && isNoteColour(at(shown, x, y));
+    EXPECT_EQ(strays, 0) << "note letters outside the boxes";
+}
+
 TEST_F(Frame, PauseMenuDrawsOverTheWorld) {
     titleUI.visible = false;
     menuUI.visible = true;
@@ -145,6 +213,89 @@ TEST_F(Frame, InALargerWindowTheSamePictureIsCentredOnBlack) {
 
         ASSERT_NO_FATAL_FAILURE(resizeWindow(800, 600));
     }
+}
+
+// A button of a screen: the panel and its rectangle in the picture.
+struct Button {
+    Panel* panel;
+    int x, y, width, height;
+};
+
+std::vector<Button> buttonsOf(UI& screen) {
+    std::vector<Button> buttons;
+    for (Panel& p : screen.panels) {
+        if (p.onClick && p.visible && p.clickable)
+            buttons.push_back({&p, p.x, p.y, p.width, p.height});
+        for (Panel& child : p.children)
+            if (child.onClick && child.visible && child.clickable)
+                buttons.push_back({&child, p.x + child.x, p.y + child.y, child.width, child.height});
+    }
+    return buttons;
+}
+
+// At every size a window manager may impose, from 320 x 240 up, each button
+// of each screen lies inside the window, looks there as it does at 800 x 600
+// (near its corners, clear of its label, whose letters keep their size), and
+// a click there runs its action, through the real reshape and the frame.
+TEST_F(Frame, AtEveryWindowSizeEveryButtonIsInsideAndAnswersWhereItIsDrawn) {
+    player.angle = Angle(1.2f, 0); // the sky behind the menu and the inventory
+    showRecoverButton(true);
+    inventoryPage = 1;
+    buildInventoryUI(); // both page buttons clickable
+    const struct {
+        const char* what;
+        UI* screen;
+    } screens[] = {{"title", &titleUI}, {"menu", &menuUI}, {"inventory", &inventoryUI}};
+    const std::pair<int, int> sizes[] = {{320, 240}, {400, 300}, {500, 400}, {640, 480}, {792, 569},
+                                         {799, 599}, {800, 600}, {1024, 768}, {1280, 500}, {1600, 1200}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        titleUI.visible = titleUI.clickable = screen.screen == &titleUI;
+        for (UI* other : {&menuUI, &inventoryUI})
+            other->visible = other->clickable = screen.screen == other;
+        mouse.uiMode = true;
+        ASSERT_NO_FATAL_FAILURE(resizeWindow(800, 600));
+        display();
+        const std::vector<unsigned char> own = readPixels(0, 0, 800, 600);
+        const std::vector<Button> buttons = buttonsOf(*screen.screen);
+        ASSERT_GE(buttons.size(), 2u);
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            ASSERT_NO_FATAL_FAILURE(resizeWindow(width, height));
+            display();
+            const PicturePlace place = picturePlace();
+            const std::vector<unsigned char> shown = readPixels(0, 0, width, height);
+            for (const Button& b : buttons) {
+                SCOPED_TRACE(b.panel->text.content);
+                // The button's corners as drawn, 2 window pixels in.
+                const int left = place.left + int(std::ceil(b.x * place.scale)) + 2;
+                const int right = place.left + int(std::floor((b.x + b.width) * place.scale)) - 2;
+                const int lowest = place.bottom + int(std::ceil(b.y * place.scale)) + 2;
+                const int highest = place.bottom + int(std::floor((b.y + b.height) * place.scale)) - 2;
+                ASSERT_TRUE(left >= 0 && right < width && lowest >= 0 && highest < height)
+                    << "outside the window: " << left << ".." << right << " x " << lowest << ".." << highest;
+                const std::pair<int, int> corners[] = {
+                    {left, lowest}, {right, lowest}, {left, highest}, {right, highest}};
+                for (const auto& [x, y] : corners) {
+                    // Where a click at this pixel lands, and what the frame at 800 x 600 has there.
+                    const PicturePoint p = pictureAt(place, x, height - 1 - y);
+                    const int ownX = std::clamp(p.x, 0, 799), ownY = std::clamp(p.y - 1, 0, 599);
+                    const unsigned char* want = &own[std::size_t(ownY * 800 + ownX) * 3];
+                    const unsigned char* got = &shown[std::size_t(y * width + x) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_NEAR(got[c], want[c], 2) << "at " << x << ", " << y << " channel " << c;
+                    int runs = 0;
+                    const std::function<void()> action = b.panel->onClick;
+                    b.panel->onClick = [&runs] { ++runs; };
+                    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, x, height - 1 - y);
+                    b.panel->onClick = action;
+                    EXPECT_EQ(runs, 1) << "a click at " << x << ", " << y << " (picture " << p.x << ", " << p.y
+                                       << ") missed it";
+                }
+            }
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(800, 600));
 }
 
 std::vector<unsigned char> drawWorld(bool everyList) {

@@ -6,10 +6,11 @@
 
 #include "game/game.h"
 #include "game/inventory.h"
+#include "game/messages.h"
 #include "game/pointer_capture.h"
 #include "game/screens.h"
 
-// The screens, the keys, the pointer's state, the player and the inventory
+// The screens, their notes, the keys, the pointer's state, the player and the inventory
 // as start-up leaves them, over the world `world` points to (which stays as
 // it is): the title screen shown, nothing else.
 inline void putGameShellBackToStart() {
@@ -24,6 +25,7 @@ inline void putGameShellBackToStart() {
     player = Player();
     inventoryPage = 0;
     buildInventoryUI();
+    clearMessages();
 }
 
 class FreshGame {

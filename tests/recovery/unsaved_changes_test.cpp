@@ -2,6 +2,7 @@
 // the copy, the copy offered to the next game and recovered, and a save that
 // removes it, with what the screens are asked to show.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,7 +18,9 @@
 
 #include "block/block.h"
 #include "files/whole_file.h"
+#include "recovery/schedule.h"
 #include "recovery/unsaved_changes.h"
+#include "support/bytes.h"
 #include "support/folder.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
@@ -279,3 +282,40 @@ TEST_F(RecoveryPolicy, ACopyRenamedToTheSharedNameDuringPlayIsSetAsideNotReplace
 }
 
 } // namespace
+
+// The title's notes about earlier copies: the offer is one note that says
+// which copy, from when, and what each button does with it; the count of the
+// others names them all, the shared name among them.
+TEST_F(RecoveryPolicy, TheOfferIsOneNoteAndTheOtherCopiesAreNamedAsTheyAre) {
+    World world{BlockRegistry(sequentialSlots())};
+    saveFlat(world);
+    const Bytes map = fileBytes("map.bmp");
+    struct Copy {
+        const char* name;
+        std::time_t written;
+    };
+    // The copy at the shared name is the oldest: a newer one is on offer.
+    const Copy copies[] = {{"map.unsaved.bmp", 1700000000},
+                           {"map.unsaved-20260101-120000.bmp", 1700001000},
+                           {"map.unsaved-20260102-120000.bmp", 1700002000},
+                           {"map.unsaved-20260103-120000.bmp", 1700003000}};
+    for (const Copy& copy : copies) {
+        ASSERT_TRUE(writeBytes(copy.name, map));
+        const struct timeval times[2] = {{copy.written, 0}, {copy.written, 0}};
+        ASSERT_EQ(::utimes(copy.name, times), 0);
+    }
+    Shown shown;
+    testing::internal::CaptureStdout();
+    UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(shown.notes.size(), 2u);
+    EXPECT_EQ(shown.notes.size(), 2u);
+    const std::string& offer = shown.notes[0];
+    EXPECT_EQ(offer.substr(0, offer.find('\n')),
+              "Unsaved changes of " + describeTime(1700003000) + " are in map.unsaved-20260103-120000.bmp");
+    EXPECT_NE(offer.find("\n\"Recover\" plays them\n\"Start\" plays map.bmp and leaves them where they are"),
+              std::string::npos)
+        << offer;
+    EXPECT_EQ(shown.notes.back(),
+              "3 more copies of unsaved changes are in this folder: map.unsaved.bmp and map.unsaved-*.bmp");
+}

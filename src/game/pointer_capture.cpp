@@ -6,7 +6,6 @@
 #include "game/key_actions.h"
 #include "game/mouse_look.h"
 #include "game/screens.h"
-#include "game/step_clock.h"
 #include "input/focus_click.h"
 #include "window/x_window.h"
 
@@ -56,31 +55,32 @@ void freePointer(bool free) {
     state.confined = state.windowShown && confinePointer(); // after the warp, which brings the pointer into the window
 }
 
-void keyFromThePlayer() { state.focusClick.keyFromThePlayer(); }
+// The manager's changes of the active window since the last look, to the rule.
+void followActiveWindow() {
+    for (const ActiveWindowChange& change : activeWindowChanges())
+        state.focusClick.activeWindowChanged(change.game, change.time);
+}
 
 bool isFocusClick(int button) {
     if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON)
         return false; // the wheel brings no window forward
-    FocusClick& rule = state.focusClick;
-    if (!rule.deciding())
-        return false;
-    const bool wasAway = rule.away();
-    const bool focusClick = rule.takePress(monotonicSeconds());
-    if (wasAway) {
-        // The keyboard may be back already, idle not having looked yet: this
-        // press brought it, and the return is taken now.
+    const std::optional<std::uint32_t> time = pressTime(button);
+    // Whatever the server told before this press is heard by now, and the
+    // activation a click-to-focus press made, made even a moment after it.
+    followActiveWindow();
+    if (state.focusClick.away()) {
+        // The keyboard may be back already, idle not having looked yet.
         const KeyboardFocus focus = keyboardFocus();
         if (focus != KeyboardFocus::elsewhere)
             followKeyboard(focus);
     }
-    return focusClick;
+    return state.focusClick.takePress(time);
 }
 
 void followKeyboard(KeyboardFocus focus) {
     const bool hasKeyboard = focus == KeyboardFocus::here;
-    const bool elsewhere = focus == KeyboardFocus::elsewhere;
-    if (elsewhere != state.focusClick.away())
-        state.focusClick.follow(elsewhere, monotonicSeconds());
+    followActiveWindow();
+    state.focusClick.follow(focus == KeyboardFocus::elsewhere);
     if (!hasKeyboard) {
         // Key releases that happen while another window has the keyboard
         // never arrive: without the keyboard, no key is held. The pause menu

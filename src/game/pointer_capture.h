@@ -17,8 +17,6 @@ void followKeyboard(KeyboardFocus focus);
 // Where hiding it gave the keyboard to another window, play pauses at once.
 void windowStatus(int state);
 
-// A key reached the game: the next click is the player's.
-void keyFromThePlayer();
 // Whether a press of GLUT button `button` is the click that gave the game
 // the keyboard back, which acts on nothing (input/focus_click.h).
 bool isFocusClick(int button);

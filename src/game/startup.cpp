@@ -31,6 +31,7 @@ void startUp(int& argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
     describeWindowToManager(); // first: before anything waits on the X server
+    followServerTimes();
     keepGLDriverLoaded();
     requestVerticalSync(); // where it is refused, idle's pacing caps the frames
     mouse.updateMouseState();

@@ -244,7 +244,8 @@ TEST_F(PointerKept, AFlickAfterTheWindowWasHiddenAndShownLeavesThePointerInTheWi
 }
 
 // The click that gives the game the keyboard back, as a click-to-focus
-// window manager passes it on, acts on no screen: not on the buttons of the
+// window manager passes it on (naming the active window as it goes, as
+// managers do), acts on no screen: not on the buttons of the
 // pause menu, which the game opened when it lost the keyboard. Esc then
 // plays on, with mouse look at once.
 TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
@@ -264,7 +265,7 @@ TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.what);
         const Picture playing = shot("playing");
-        focusWindow(other);
+        activateWindow(other);
         waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
         clickToFocus(c.x, c.y, c.managerFirst);
         // Handled after the click: Esc plays on from the menu (from the title it would not).

@@ -908,11 +908,28 @@ void GameTest::focusWindow(XWindow w) {
     XSync(display->x(), False);
 }
 
+namespace {
+
+// Names `w` the active window on the root window, as a window manager does.
+void nameActiveWindow(Display* connection, Window w) {
+    XChangeProperty(connection, DefaultRootWindow(connection), XInternAtom(connection, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&w), 1);
+}
+
+} // namespace
+
+void GameTest::activateWindow(XWindow w) {
+    Display* connection = display->x();
+    XSetInputFocus(connection, w, RevertToParent, CurrentTime);
+    nameActiveWindow(connection, w);
+    XSync(connection, False);
+}
+
 void GameTest::clickToFocus(int x, int y, bool managerFirst) {
     moveTo(x, y);
     if (!managerFirst) {
         xdotool({"mousedown", "1"});
-        focusWindow(window);
+        activateWindow(window);
         xdotool({"mouseup", "1"});
         return;
     }
@@ -932,6 +949,7 @@ void GameTest::clickToFocus(int x, int y, bool managerFirst) {
     EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
     const Time when = pressed ? press.xbutton.time : CurrentTime;
     XSetInputFocus(connection, window, RevertToParent, when);
+    nameActiveWindow(connection, window);
     // A manager has its own work to do (its frame drawn anew) before it lets
     // the press go on: the game sees the keyboard back before the press.
     XSync(connection, False);

@@ -292,8 +292,12 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // Gives the keyboard focus to `w` and names it the active window on the
+    // root window (_NET_ACTIVE_WINDOW), as a window manager does.
+    void activateWindow(XWindow w);
     // A left click at (x, y) in window pixels that gives the game the
-    // keyboard back, as a click-to-focus window manager passes it on. With
+    // keyboard back, as a click-to-focus window manager passes it on: it
+    // names the game the active window as it gives it the keyboard. With
     // `managerFirst` the press goes to the test first, as to a manager's
     // grab, which gives the game the keyboard and then lets the press on to
     // it; otherwise the press reaches the game before the keyboard does.

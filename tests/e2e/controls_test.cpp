@@ -277,6 +277,22 @@ TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "World saved successfully!"), 0) << "a refocus click saved";
 }
 
+// With no window manager, a click acts whenever the game has the keyboard:
+// 0.3 s after the keyboard came back (the player's wait between two inputs),
+// a click on "Save this World" saves.
+TEST_F(PointerKept, WithoutAWindowManagerAClickSoonAfterTheKeyboardCameBackActs) {
+    play();
+    ASSERT_FALSE(HasFailure());
+    const Picture playing = shot("playing");
+    focusWindow(openOtherWindow());
+    waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
+    focusWindow(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t mark = game->lineCount();
+    clickGL(400, 200); // "Save this World"
+    EXPECT_TRUE(game->waitForLine("World saved successfully!", 60, mark)) << "the click did not save the world";
+}
+
 TEST_F(PointerKept, MotionBackHomeBeforeTheWarpCounts) {
     const double before = play();
     ASSERT_FALSE(HasFailure());

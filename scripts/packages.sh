@@ -1,4 +1,7 @@
-# Sourced by play.sh and test.sh: installs the Debian packages that are missing.
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing (through sudo when not root).
+# Run by itself: what building, installing and packaging the game and the
+# map tool need (the README's commands). Sourced by play.sh and test.sh.
 
 need_packages() {
     local missing=() package
@@ -9,9 +12,22 @@ need_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # env after sudo: sudo passes on no variable set before it.
     "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Fonts installed in one order can leave fontconfig's cache of them stale;
+    # every program that reads fonts (openbox at each start) would rebuild it.
+    if command -v fc-cache >/dev/null; then
+        "${sudo[@]}" fc-cache -s
+    fi
 }
 
+# cpack -G DEB: dpkg-shlibdeps (dpkg-dev) and file.
+package_packages=(dpkg-dev file)
 game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev)
-test_packages=(xvfb xauth xdotool openbox wmctrl imagemagick dpkg-dev lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+test_packages=(xvfb xauth xdotool openbox fontconfig wmctrl imagemagick lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev)
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    need_packages "${game_packages[@]}" "${package_packages[@]}"
+fi

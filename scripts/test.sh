@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-need_packages "${game_packages[@]}" "${test_packages[@]}"
+need_packages "${game_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
 
 xvfb_pid=
 stop() {
@@ -21,15 +21,24 @@ stop() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap stop EXIT
+mkdir -p build
 if [ -z "${DISPLAY:-}" ]; then
-    for number in $(seq 90 120); do
-        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-    done
+    # -displayfd: Xvfb takes a display number no other server holds and writes
+    # it once it accepts connections, so the display used is certainly this one.
     # -noreset: a client connecting just as the last one leaves must not find the server resetting.
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    : >build/xvfb.number
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>build/xvfb.number >build/xvfb.log 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$number"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do
+        [ "$(wc -l <build/xvfb.number)" -gt 0 ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ "$(wc -l <build/xvfb.number)" -eq 0 ]; then
+        echo "test.sh: Xvfb did not start (it said: $(tr '\n' ' ' <build/xvfb.log))" >&2
+        exit 1
+    fi
+    export DISPLAY=":$(cat build/xvfb.number)"
 fi
 
 # Leaks of the GL driver and the X libraries are theirs, not the game's.
@@ -92,7 +101,9 @@ configure() {
     cmake -S . -B "$dir" -G Ninja -DCUBESHORE_WERROR=ON "$@" >/dev/null
 }
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_TESTS=ON
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON -DCUBESHORE_TESTS=ON
+# The benchmarks are built (not run) with the sanitizer build, so that one
+# that no longer compiles is seen.
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCUBESHORE_SANITIZE=ON -DCUBESHORE_TESTS=ON -DCUBESHORE_BENCHMARKS=ON
 # Play under libFuzzer for a minute (CUBESHORE_FUZZ_SECONDS), and beside it the
 # two file readers, half a minute each (tests/fuzz/CMakeLists.txt).
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUBESHORE_FUZZ=ON \

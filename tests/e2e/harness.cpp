@@ -39,15 +39,25 @@ Clock::time_point deadlineIn(double seconds) {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// The environment of this process with DISPLAY replaced; the strings live as
+// The environment of this process with DISPLAY replaced, and each of
+// `replaced` ("NAME=value") in place of the variable of that name: a variable
+// given twice would be read as its first, the old one. The strings live as
 // long as the returned vector of std::string.
-std::vector<std::string> environmentWith(const std::string& display) {
+std::vector<std::string> environmentWith(const std::string& display, std::vector<std::string> replaced = {}) {
+    if (!display.empty())
+        replaced.push_back("DISPLAY=" + display);
+    const auto isReplaced = [&](const char* entry) {
+        const std::size_t length = std::strcspn(entry, "=");
+        return std::strncmp(entry, "DISPLAY=", 8) == 0 ||
+               std::any_of(replaced.begin(), replaced.end(), [&](const std::string& r) {
+                   return r.size() > length && r.compare(0, length + 1, entry, length + 1) == 0;
+               });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (!isReplaced(*e))
             env.emplace_back(*e);
-    if (!display.empty())
-        env.push_back("DISPLAY=" + display);
+    env.insert(env.end(), replaced.begin(), replaced.end());
     return env;
 }
 
@@ -273,13 +283,48 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
+namespace {
+
+// Whether `property` of window `w` holds anything.
+bool hasProperty(Display* x, Window w, const char* property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(x, w, XInternAtom(x, property, False), 0, 1, False, AnyPropertyType, &type,
+                                          &format, &count, &left, &data) == Success &&
+                       type != None;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Whether the manager lists `w` among the windows it manages (_NET_CLIENT_LIST).
+bool listedAsClient(Display* x, Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        data) {
+        const Window* windows = reinterpret_cast<const Window*>(data);
+        listed = std::find(windows, windows + count, w) != windows + count;
+        XFree(data);
+    }
+    return listed;
+}
+
+} // namespace
+
 WindowManager::WindowManager(const VirtualDisplay& display) {
     if (!display.ok())
         return;
     std::vector<std::string> args = {"openbox", "--sm-disable"};
-    std::vector<std::string> env = environmentWith(display.name());
-    env.push_back("HOME=" + home.path());
-    env.push_back("XDG_CONFIG_HOME=" + home.path());
+    // Its home, settings and caches (its log, fonts) are the test's own.
+    std::vector<std::string> env = environmentWith(
+        display.name(), {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_CACHE_HOME=" + home.path()});
     std::vector<char*> argp = pointers(args), envp = pointers(env);
     pid = ::fork();
     if (pid == 0) {
@@ -292,28 +337,46 @@ WindowManager::WindowManager(const VirtualDisplay& display) {
     }
     if (pid < 0)
         return;
-    // A manager that runs names its own window on the root window.
+    // openbox names its own window on the root window (_NET_SUPPORTING_WM_CHECK)
+    // before it manages windows: it then reads its theme and fonts, which takes
+    // seconds when fontconfig rebuilds its cache, and a window mapped meanwhile
+    // may wait unframed until some later event wakes openbox. So a small window
+    // of the harness is mapped and counts as the proof: once openbox has framed
+    // it (WM_STATE, and listed it as a client), it manages what comes next. A
+    // property changed on the root window at each look is such an event.
     Display* x = display.x();
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-    const auto deadline = deadlineIn(30);
-    while (!running && Clock::now() < deadline) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char* data = nullptr;
-        running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                     &left, &data) == Success &&
-                  count == 1;
-        if (data)
-            XFree(data);
-        int raw = 0;
-        if (!running && ::waitpid(pid, &raw, WNOHANG) == pid) {
-            pid = -1; // it ended: openbox missing, or another manager runs
-            return;
+    const Window root = DefaultRootWindow(x);
+    const Atom nudge = XInternAtom(x, "CUBESHORE_TEST_WAKE", False);
+    const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
+    XStoreName(x, probe, "Cubeshore test probe");
+    XMapWindow(x, probe);
+    bool framed = false, gone = false;
+    const auto deadline = deadlineIn(60);
+    while (!gone && Clock::now() < deadline) {
+        const long wake = 0;
+        XChangeProperty(x, root, nudge, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&wake), 1);
+        XSync(x, False);
+        if (!framed && hasProperty(x, root, "_NET_SUPPORTING_WM_CHECK") && hasProperty(x, probe, "WM_STATE") &&
+            listedAsClient(x, probe)) {
+            framed = true;
+            XDestroyWindow(x, probe); // and wait until openbox has let it go
+        } else if (framed) {
+            gone = !listedAsClient(x, probe);
         }
-        if (!running)
+        int raw = 0;
+        if (!gone && ::waitpid(pid, &raw, WNOHANG) == pid) {
+            pid = -1; // it ended: openbox missing, or another manager runs
+            break;
+        }
+        if (!gone)
             pause(0.02);
     }
+    if (!framed)
+        XDestroyWindow(x, probe);
+    XDeleteProperty(x, root, nudge);
+    XSync(x, False);
+    running = gone;
 }
 
 WindowManager::~WindowManager() {

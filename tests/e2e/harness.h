@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <functional>
@@ -116,7 +117,8 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // It runs and has said so on the root window (_NET_SUPPORTING_WM_CHECK).
+    // It runs and manages windows: it framed a window mapped after it started
+    // (and let it go again), so the game's window is framed too.
     bool ok() const { return running; }
 
 private:
@@ -212,6 +214,8 @@ public:
     ImmutableFile(const ImmutableFile&) = delete;
     ImmutableFile& operator=(const ImmutableFile&) = delete;
     bool ok() const { return applied; }
+    // It failed for want of root: only root may set the flag (CI runs as root).
+    bool needsRoot() const { return !applied && ::geteuid() != 0; }
 
 private:
     std::string file;

@@ -69,6 +69,8 @@ TEST_F(MessageJourney, SavingShowsItsOutcomeForAFewSecondsAndPrintsNothingMore) 
     tapKey("Escape");
     waitForPicture("playing", [&](const Picture& p) { return p.sameAs(playing, p.whole()); });
     const ImmutableFile frozen(mapPath());
+    if (frozen.needsRoot())
+        GTEST_SKIP() << "the rest needs a map that not even root can write (chattr +i), which only root can make";
     ASSERT_TRUE(frozen.ok()) << "chattr +i failed";
     ASSERT_EQ(saveFromMenu(), "Failed to save the world.");
     const Picture failed = saveMessage;

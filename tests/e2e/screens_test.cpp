@@ -287,6 +287,8 @@ TEST_F(ScreenJourney, SavingOverAnImmutableMapFailsAndLeavesItAsItWas) {
     // Now the file cannot be written, not even by root.
     const std::size_t afterTheSaves = game->lineCount();
     const ImmutableFile frozen(mapPath());
+    if (frozen.needsRoot())
+        GTEST_SKIP() << "the rest needs a map that not even root can write (chattr +i), which only root can make";
     ASSERT_TRUE(frozen.ok()) << "chattr +i failed";
     tapKey("Escape");
     ASSERT_NO_FATAL_FAILURE(primeLook());

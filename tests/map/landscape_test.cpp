@@ -174,6 +174,60 @@ TEST_P(EverySeed, RarerOresLieDeeper) {
     }
 }
 
+// What a generated world must not show: a tree on grass with no solid cell
+// under it (from afar, a tree floating over the sky), and solid cells that
+// caves cut off from the ground, held up by nothing.
+struct Unsupported {
+    int floatingTrees = 0;
+    long hangingCells = 0; // solid cells joined to the bottom layer through no chain of solid cells
+    long alone = 0;        // of those, cells with no solid neighbour at all
+    int trees = 0;
+};
+
+Unsupported unsupportedIn(const Cells& cells) {
+    const int log = idOf("Oak Log"), grass = idOf("Grass");
+    const auto solid = [&](int x, int y, int z) {
+        return inWorld(x, y, z) && blockCatalogue()[std::size_t(cells.at(x, y, z))].solid;
+    };
+    Unsupported found;
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z)
+            for (int y = 1; y < worldSize; ++y)
+                if (cells.at(x, y, z) == log && cells.at(x, y - 1, z) != log) {
+                    ++found.trees;
+                    found.floatingTrees += !(cells.at(x, y - 1, z) == grass && solid(x, y - 2, z));
+                }
+    const std::vector<bool> held =
+        landscape::heldUp(cells, [](int id) { return blockCatalogue()[std::size_t(id)].solid; });
+    for (int x = 0; x < worldSize; ++x)
+        for (int y = 0; y < worldSize; ++y)
+            for (int z = 0; z < worldSize; ++z)
+                if (solid(x, y, z) && !held[Cells::index(x, y, z)]) {
+                    ++found.hangingCells;
+                    found.alone += !solid(x - 1, y, z) && !solid(x + 1, y, z) && !solid(x, y - 1, z) &&
+                                   !solid(x, y + 1, z) && !solid(x, y, z - 1) && !solid(x, y, z + 1);
+                }
+    return found;
+}
+
+TEST(Landscape, TreesStandOnSolidGroundAndNoCellHangsInTheAirForManySeeds) {
+    std::vector<std::uint64_t> seeds{0, 1, 42, 20261214, 18446744073709551615u};
+    for (std::uint64_t n = 1; n <= 35; ++n)
+        seeds.push_back(n * 7919);
+    std::string seen;
+    int trees = 0;
+    for (const std::uint64_t seed : seeds) {
+        const Unsupported u = unsupportedIn(landscape::generate(seed));
+        trees += u.trees;
+        if (u.floatingTrees || u.hangingCells)
+            seen += "\n  seed " + std::to_string(seed) + ": " + std::to_string(u.floatingTrees) + " of " +
+                    std::to_string(u.trees) + " trees floating, " + std::to_string(u.hangingCells) +
+                    " cells hanging (" + std::to_string(u.alone) + " of them alone)";
+    }
+    EXPECT_TRUE(seen.empty()) << "worlds with something held up by nothing:" << seen;
+    EXPECT_GT(trees, int(seeds.size()) * 20) << "hardly any tree planted";
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, EverySeed, testing::Values(0u, 1u, 42u, 20261214u, 18446744073709551615u));
 
 } // namespace

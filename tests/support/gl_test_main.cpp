@@ -1,14 +1,38 @@
 // main() for tests that need a GL context: one real 800 x 600 GLUT window,
 // current for the whole run. Needs an X display (Xvfb in CI).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include "window/driver_pin.h"
+
+namespace {
+
+// A test that ends the process ("End" calls exit(0)) would leave with the
+// status of a run whose tests all passed, the rest never run: while the tests
+// run, an exit of this process (not of a child it forked) fails instead.
+bool testsRunning = false;
+pid_t testProcess = 0;
+
+void failAnExitWhileTestsRun() {
+    if (!testsRunning || ::getpid() != testProcess)
+        return;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "no test";
+    std::fprintf(stderr, "FAILED: the process ended while the tests ran (in %s), before they reported\n",
+                 name.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -29,7 +53,12 @@ int main(int argc, char** argv) {
         glutMainLoopEvent();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    testProcess = ::getpid();
+    std::atexit(failAnExitWhileTestsRun);
+    std::at_quick_exit(failAnExitWhileTestsRun);
+    testsRunning = true;
     const int result = RUN_ALL_TESTS();
+    testsRunning = false;
     // Hand the window and its GL context back, so the driver frees what it holds.
     glutExit();
     return result;

@@ -160,6 +160,21 @@ void carveCaves(std::uint64_t seed, const Heights& h, Cells& cells) {
         }
 }
 
+bool holdsUp(int id) {
+    const Ids& b = ids();
+    return id != b.air && id != b.water && id != b.lava;
+}
+
+// Caves leave pieces of rock and soil cut off from the ground all round,
+// down to single cells, that would hang in the air: whatever the bottom layer
+// does not hold up becomes air.
+void dropWhatHangs(Cells& cells) {
+    const std::vector<bool> held = heldUp(cells, holdsUp);
+    for (std::size_t i = 0; i < cells.ids.size(); ++i)
+        if (holdsUp(cells.ids[i]) && !held[i])
+            cells.ids[i] = std::uint8_t(ids().air);
+}
+
 void placeOres(std::uint64_t seed, Cells& cells) {
     const int columns = worldSize / chunkSize;
     for (std::size_t kind = 0; kind < std::size(oreKinds); ++kind) {
@@ -188,7 +203,9 @@ void placeOres(std::uint64_t seed, Cells& cells) {
     }
 }
 
-// Oak trees on grass, one chance in each 7 x 7 patch, denser in the woods.
+// Oak trees on grass, one chance in each 7 x 7 patch, denser in the woods;
+// planted once the caves are carved, only where the grass is still the
+// column's surface and stands on solid ground (not on the thin roof of a cave).
 void plantTrees(std::uint64_t seed, const Heights& h, Cells& cells) {
     const Ids& b = ids();
     const GradientNoise forest(hashOf(seed, Forest));
@@ -205,7 +222,8 @@ void plantTrees(std::uint64_t seed, const Heights& h, Cells& cells) {
             const bool nearSpawn =
                 std::max(std::abs(x - spawnX), std::abs(z - spawnZ)) <= spawnClearing + crown;
             if (nearSpawn || x < crown || z < crown || x >= worldSize - crown || z >= worldSize - crown ||
-                cells.at(x, top, z) != b.grass || top + trunk + 2 >= worldSize)
+                cells.at(x, top, z) != b.grass || !holdsUp(cells.at(x, top - 1, z)) ||
+                top + trunk + 2 >= worldSize)
                 continue;
             for (int dy = trunk - 2; dy <= trunk + 1; ++dy) {
                 const int reach = dy >= trunk ? 1 : crown;
@@ -225,12 +243,34 @@ void plantTrees(std::uint64_t seed, const Heights& h, Cells& cells) {
 
 } // namespace
 
+std::vector<bool> heldUp(const Cells& cells, const std::function<bool(int id)>& holds) {
+    std::vector<bool> held(cells.ids.size(), false);
+    std::vector<std::size_t> open;
+    const auto hold = [&](int x, int y, int z) {
+        if (inWorld(x, y, z) && holds(cells.at(x, y, z)) && !held[Cells::index(x, y, z)]) {
+            held[Cells::index(x, y, z)] = true;
+            open.push_back(Cells::index(x, y, z));
+        }
+    };
+    for (int x = 0; x < worldSize; ++x)
+        for (int z = 0; z < worldSize; ++z)
+            hold(x, 0, z);
+    while (!open.empty()) {
+        const std::size_t i = open.back();
+        open.pop_back();
+        const int z = int(i % worldSize), y = int(i / worldSize % worldSize), x = int(i / worldSize / worldSize);
+        hold(x - 1, y, z), hold(x + 1, y, z), hold(x, y - 1, z), hold(x, y + 1, z), hold(x, y, z - 1), hold(x, y, z + 1);
+    }
+    return held;
+}
+
 Cells generate(std::uint64_t seed) {
     Cells cells;
     Heights heights = shapeLand(seed);
     shelveShores(heights);
     layColumns(seed, heights, cells);
     carveCaves(seed, heights, cells);
+    dropWhatHangs(cells);
     placeOres(seed, cells);
     plantTrees(seed, heights, cells);
     return cells;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "world/grid.h"
@@ -30,6 +31,10 @@ struct Cells {
             ids[index(x, y, z)] = std::uint8_t(id);
     }
 };
+
+// The cells the bottom layer holds up: those it reaches through the faces of
+// cells whose ID `holds` accepts, each cell standing on or beside the next.
+std::vector<bool> heldUp(const Cells& cells, const std::function<bool(int id)>& holds);
 
 // The same seed always gives the same cells.
 Cells generate(std::uint64_t seed);

@@ -16,6 +16,9 @@ struct PointerState {
     bool confined = false;
     bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
     bool hadKeyboard = true;
+    // The manager made another window active since followKeyboard last
+    // looked: the keyboard was away, even if it is back by now.
+    bool awayMeanwhile = false;
     FocusClick focusClick;
 };
 PointerState state;
@@ -57,8 +60,10 @@ void freePointer(bool free) {
 
 // The manager's changes of the active window since the last look, to the rule.
 void followActiveWindow() {
-    for (const ActiveWindowChange& change : activeWindowChanges())
+    for (const ActiveWindowChange& change : activeWindowChanges()) {
         state.focusClick.activeWindowChanged(change.game, change.time);
+        state.awayMeanwhile = state.awayMeanwhile || !change.game;
+    }
 }
 
 bool isFocusClick(int button) {
@@ -81,6 +86,18 @@ void followKeyboard(KeyboardFocus focus) {
     const bool hasKeyboard = focus == KeyboardFocus::here;
     followActiveWindow();
     state.focusClick.follow(focus == KeyboardFocus::elsewhere);
+    // A game held up hears of the keyboard's time away only afterwards, from
+    // the manager's changes of the active window or the window's focus
+    // events: it pauses all the same.
+    state.awayMeanwhile = keyboardLeftMeanwhile() || state.awayMeanwhile;
+    const bool lostMeanwhile = state.awayMeanwhile && state.hadKeyboard && hasKeyboard;
+    state.awayMeanwhile = false;
+    if (hasKeyboard != state.hadKeyboard)
+        glutPostRedisplay(); // a manager may have missed the last frame as the focus moved
+    if (lostMeanwhile) {
+        keyboard.releaseAll();
+        pausePlay();
+    }
     if (!hasKeyboard) {
         // Key releases that happen while another window has the keyboard
         // never arrive: without the keyboard, no key is held. The pause menu
@@ -100,7 +117,14 @@ void followKeyboard(KeyboardFocus focus) {
     state.hadKeyboard = hasKeyboard;
 }
 
+void followWindowShown() {
+    const bool shown = !windowHidden();
+    if (shown != state.windowShown)
+        windowStatus(shown ? GLUT_FULLY_RETAINED : GLUT_HIDDEN);
+}
+
 void windowStatus(int shown) {
+    glutPostRedisplay(); // what shows now may be a frame drawn before
     state.windowShown = shown != GLUT_HIDDEN;
     if (!state.windowShown) {
         // Minimised or on another workspace, the game is not being played.

@@ -119,6 +119,8 @@ struct ServerTimes {
     std::vector<std::uint32_t> changes; // of the active window, not yet taken
     Bool (*convertCore)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertProperty)(Display*, XEvent*, xEvent*) = nullptr;
+    Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
+    bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
     Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
 ServerTimes serverTimes;
@@ -162,7 +164,23 @@ Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
+Bool focusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = serverTimes.convertFocusOut(display, event, wire);
+    // Not a grab's, nor one within the window or for the pointer's sake.
+    const XFocusChangeEvent& out = event->xfocus;
+    if (keep && event->type == FocusOut && (out.mode == NotifyNormal || out.mode == NotifyWhileGrabbed) &&
+        out.detail != NotifyInferior && out.detail != NotifyPointer)
+        serverTimes.focusLeft = true;
+    return keep;
+}
+
 } // namespace
+
+bool keyboardLeftMeanwhile() {
+    const bool left = serverTimes.focusLeft;
+    serverTimes.focusLeft = false;
+    return left;
+}
 
 void followServerTimes() {
     Display* display = connection();
@@ -176,6 +194,13 @@ void followServerTimes() {
     XSelectInput(display, serverTimes.root, root.your_event_mask | PropertyChangeMask);
     serverTimes.convertCore = XESetWireToEvent(display, ButtonPress, pressFromWire);
     serverTimes.convertProperty = XESetWireToEvent(display, PropertyNotify, propertyFromWire);
+    // The window's focus changes too, which freeglut does not ask for.
+    if (const Window window = gameWindow()) {
+        XWindowAttributes own{};
+        XGetWindowAttributes(display, window, &own);
+        XSelectInput(display, window, own.your_event_mask | FocusChangeMask);
+        serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusOutFromWire);
+    }
     int event = 0, error = 0;
     if (XQueryExtension(display, "XInputExtension", &serverTimes.xinputOpcode, &event, &error)) {
         // freeglut has set XInput 2 up by now, where it uses it.
@@ -306,9 +331,36 @@ KeyboardFocus keyboardFocus() {
         return KeyboardFocus::here;
     // Focus on the root window (or following the pointer) sends key events to
     // the window under the pointer.
-    if (focus == PointerRoot || focus == DefaultRootWindow(display))
+    if ((focus == PointerRoot || focus == DefaultRootWindow(display)) && !(windowHidden() && managedByWindowManager()))
         return pointerOverWindow(display, window) ? KeyboardFocus::here : KeyboardFocus::withThePointerElsewhere;
     return KeyboardFocus::elsewhere;
+}
+
+bool windowHidden() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    if (attributes.map_state != IsViewable)
+        return true;
+    static const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool named = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) ==
+            Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count && !named; ++i)
+            named = reinterpret_cast<Atom*>(data)[i] == hidden;
+    if (data)
+        XFree(data);
+    return named;
 }
 
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }

@@ -44,6 +44,11 @@ struct ActiveWindowChange {
 // once, and the server tells only the time of each).
 std::vector<ActiveWindowChange> activeWindowChanges();
 
+// Whether the keyboard focus left the window (to another window, or to
+// none) since the last call, as the events read from the connection tell:
+// also a time away that ended before the game looked (held up meanwhile).
+bool keyboardLeftMeanwhile();
+
 // Whether a window manager manages the window: it has put WM_STATE on it.
 bool managedByWindowManager();
 
@@ -59,9 +64,16 @@ void waitForInput(double seconds);
 bool windowHasKeyboard();
 // Where the keyboard is: with the game window; following the pointer, which
 // is elsewhere; or given to another window (or to none), as a window manager
-// does when the player picks another window.
+// does when the player picks another window. Focus on the root window while
+// a manager hides the window (showing another workspace, it gives the focus
+// there) is elsewhere: the player went to another workspace.
 enum class KeyboardFocus { here, withThePointerElsewhere, elsewhere };
 KeyboardFocus keyboardFocus();
+
+// Whether the window is hidden, as it really is: not viewable (itself or
+// the manager's frame around it unmapped: minimised, another workspace), or
+// named hidden by the manager (_NET_WM_STATE_HIDDEN). Waits for the server.
+bool windowHidden();
 
 // The part of the window that lies on the screen, in window pixels (y
 // downwards), from (left, top) up to but not including (right, bottom).

@@ -68,16 +68,6 @@ protected:
         return false;
     }
 
-    // Waits until `done` holds, for at most a minute.
-    bool waitUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (Clock::now() > deadline || !game->running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
 
     // Every request to the manager before this one has been handled once it
     // shows: the manager takes them in order. Keeps the window above others

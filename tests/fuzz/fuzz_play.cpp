@@ -865,6 +865,8 @@ struct Before {
     std::bitset<chunkCount> dirty; // by chunk, in the order of the world's array
     // Taken as the button goes down, after the pointer's move to it has turned the view.
     bool clickEdits = false; // a button press that reaches the world: in play, on no screen
+    // ...made with the keyboard on the game, and on no label: it is the player's, and must act.
+    bool playersPress = false;
     RaycastHit target;
     // A click that brought the keyboard back: the screens just before its press.
     bool focusClick = false;
@@ -925,6 +927,13 @@ void checkRules(const Action& action, const Before& before) {
         if (!allowedCell(c))
             broken("cell " + cellText(c) + " reported to the recovery copy as edited, which the click did not " +
                    (inWorld(c.x, c.y, c.z) ? "choose" : "choose: it is outside the world"));
+
+    // A left click in play on a block breaks it, unless it brought the
+    // keyboard back: a game that ignored clicks would pass every rule above.
+    if (before.clickEdits && before.playersPress && before.target.hit && playButtons[action.button] == GLUT_LEFT_BUTTON &&
+        world->getBlock(before.target.x, before.target.y, before.target.z) != 0)
+        broken("a left click in play left the block at " +
+               cellText({before.target.x, before.target.y, before.target.z}) + " unbroken");
 
     // The player never ends a step (or a click) inside a solid block it was not already in.
     for (const Cell& c : solidCellsInPlayer())
@@ -1214,6 +1223,7 @@ std::string play(const Action& action, Before& before) {
             line += ", on \"" + under + "\"";
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
+        before.playersPress = focusWithGame && under.empty();
         before.target = raycast(player, *world, reach);
         if (action.kind != ActionKind::buttonUp)
             mouseClick(button, GLUT_DOWN, x, y);

@@ -201,5 +201,14 @@ int main(int argc, char** argv) {
     if (!writeFileBytes(folder + "refocus_after_a_key", afterAKey.bytes()) ||
         !writeFileBytes(folder + "refocus_a_second_after_a_press", afterASecond.bytes()))
         std::fprintf(stderr, "cannot write the seeds of the keyboard's return unseen\n");
+
+    // The keyboard away, a click, back and away again before idle looked,
+    // then the click that brings it back, on "Start": a fault of the rule
+    // that looked at the game's own clock.
+    PlayWriter awayAgain(StartWorld::flat, 0);
+    awayAgain.focusLost().steps(1).clickOnPanel(0, panel("Start")).focusBack().focusLost();
+    awayAgain.focusClick(0, panel("Start"), true, 0);
+    if (!writeFileBytes(folder + "refocus_away_again_before_idle", awayAgain.bytes()))
+        std::fprintf(stderr, "cannot write the seed of the keyboard away again before idle\n");
     return 0;
 }

@@ -52,7 +52,6 @@ void keyboardFunc(unsigned char key, int, int) {
     if (keyboard.getKey(code).pressed)
         return; // a held key's repeat: a key acts once however long it is held
     keyboard.keyPressed(code);
-    keyFromThePlayer();
     if (isKey(key, 'e'))
         toggleInventory();
     else if (isKey(key, 'q'))
@@ -69,7 +68,6 @@ void keyboardUpFunc(unsigned char key, int, int) {
 
 void specialFunc(int key, int, int) {
     keyboard.keyPressed(specialKeyBase + unsigned(key));
-    keyFromThePlayer();
     glutPostRedisplay();
 }
 

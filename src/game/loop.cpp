@@ -15,6 +15,11 @@ StepClock stepClock;
 PicturePlace place;
 StepWatcher stepWatcher = nullptr;
 constexpr int chunksBuiltPerTitleIdle = 16;
+// Frames still to draw after the window's size changed: Mesa's software
+// driver learns a new size only as it shows the first frame after it, which
+// is drawn into a buffer of the size before (misplaced, cut); the second
+// shows the picture right.
+int framesAfterResize = 0;
 
 bool sameView(const Player& a, const Player& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
@@ -32,7 +37,12 @@ void idle() {
 }
 
 void idleWork() {
+    followWindowShown();
     followKeyboard(keyboardFocus());
+    if (framesAfterResize > 0) {
+        --framesAfterResize;
+        glutPostRedisplay();
+    }
     keepUnsavedChanges();
 
     const double now = monotonicSeconds();
@@ -67,9 +77,12 @@ void reshape(int width, int height) {
         windowReshaped();
     place = placePicture(width, height);
     noteWindowSize(width, height);
+    framesAfterResize = 2; // a frame drawn at the size before would stay, misplaced
     if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())
         glutReshapeWindow(windowWidth, windowHeight);
 }
+
+void windowMoved(int, int) { glutPostRedisplay(); } // a manager may show a stale frame at the new place
 
 const PicturePlace& picturePlace() { return place; }
 

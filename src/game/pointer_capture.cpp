@@ -6,7 +6,6 @@
 #include "game/key_actions.h"
 #include "game/mouse_look.h"
 #include "game/screens.h"
-#include "game/step_clock.h"
 #include "input/focus_click.h"
 #include "window/x_window.h"
 
@@ -17,6 +16,9 @@ struct PointerState {
     bool confined = false;
     bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
     bool hadKeyboard = true;
+    // The manager made another window active since followKeyboard last
+    // looked: the keyboard was away, even if it is back by now.
+    bool awayMeanwhile = false;
     FocusClick focusClick;
 };
 PointerState state;
@@ -66,31 +68,46 @@ void windowReshaped() {
     mouse.firstMove = true;
 }
 
-void keyFromThePlayer() { state.focusClick.keyFromThePlayer(); }
+// The manager's changes of the active window since the last look, to the rule.
+void followActiveWindow() {
+    for (const ActiveWindowChange& change : activeWindowChanges()) {
+        state.focusClick.activeWindowChanged(change.game, change.time);
+        state.awayMeanwhile = state.awayMeanwhile || !change.game;
+    }
+}
 
 bool isFocusClick(int button) {
     if (button != GLUT_LEFT_BUTTON && button != GLUT_MIDDLE_BUTTON && button != GLUT_RIGHT_BUTTON)
         return false; // the wheel brings no window forward
-    FocusClick& rule = state.focusClick;
-    if (!rule.deciding())
-        return false;
-    const bool wasAway = rule.away();
-    const bool focusClick = rule.takePress(monotonicSeconds());
-    if (wasAway) {
-        // The keyboard may be back already, idle not having looked yet: this
-        // press brought it, and the return is taken now.
+    const std::optional<std::uint32_t> time = pressTime(button);
+    // Whatever the server told before this press is heard by now, and the
+    // activation a click-to-focus press made, made even a moment after it.
+    followActiveWindow();
+    if (state.focusClick.away()) {
+        // The keyboard may be back already, idle not having looked yet.
         const KeyboardFocus focus = keyboardFocus();
         if (focus != KeyboardFocus::elsewhere)
             followKeyboard(focus);
     }
-    return focusClick;
+    return state.focusClick.takePress(time);
 }
 
 void followKeyboard(KeyboardFocus focus) {
     const bool hasKeyboard = focus == KeyboardFocus::here;
-    const bool elsewhere = focus == KeyboardFocus::elsewhere;
-    if (elsewhere != state.focusClick.away())
-        state.focusClick.follow(elsewhere, monotonicSeconds());
+    followActiveWindow();
+    state.focusClick.follow(focus == KeyboardFocus::elsewhere);
+    // A game held up hears of the keyboard's time away only afterwards, from
+    // the manager's changes of the active window or the window's focus
+    // events: it pauses all the same.
+    state.awayMeanwhile = keyboardLeftMeanwhile() || state.awayMeanwhile;
+    const bool lostMeanwhile = state.awayMeanwhile && state.hadKeyboard && hasKeyboard;
+    state.awayMeanwhile = false;
+    if (hasKeyboard != state.hadKeyboard)
+        glutPostRedisplay(); // a manager may have missed the last frame as the focus moved
+    if (lostMeanwhile) {
+        keyboard.releaseAll();
+        pausePlay();
+    }
     if (!hasKeyboard) {
         // Key releases that happen while another window has the keyboard
         // never arrive: without the keyboard, no key is held. The pause menu
@@ -110,7 +127,14 @@ void followKeyboard(KeyboardFocus focus) {
     state.hadKeyboard = hasKeyboard;
 }
 
+void followWindowShown() {
+    const bool shown = !windowHidden();
+    if (shown != state.windowShown)
+        windowStatus(shown ? GLUT_FULLY_RETAINED : GLUT_HIDDEN);
+}
+
 void windowStatus(int shown) {
+    glutPostRedisplay(); // what shows now may be a frame drawn before
     state.windowShown = shown != GLUT_HIDDEN;
     if (!state.windowShown) {
         // Minimised or on another workspace, the game is not being played.

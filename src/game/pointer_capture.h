@@ -16,12 +16,14 @@ void followKeyboard(KeyboardFocus focus);
 // cannot keep the pointer in; play confines it again once the window shows.
 // Where hiding it gave the keyboard to another window, play pauses at once.
 void windowStatus(int state);
+// Called by idle: the window hidden or shown as it really is (windowHidden),
+// where GLUT tells nothing (a manager that unmaps only its frame, or names
+// the window hidden), taken as GLUT's window status would be.
+void followWindowShown();
 
 // The window's size changed: play takes the pointer into it again at the
 // next idle, since the server may have let it go.
 void windowReshaped();
-// A key reached the game: the next click is the player's.
-void keyFromThePlayer();
 // Whether a press of GLUT button `button` is the click that gave the game
 // the keyboard back, which acts on nothing (input/focus_click.h).
 bool isFocusClick(int button);

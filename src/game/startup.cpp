@@ -31,6 +31,7 @@ void startUp(int& argc, char** argv) {
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
     describeWindowToManager(); // first: before anything waits on the X server
+    followServerTimes();
     keepGLDriverLoaded();
     requestVerticalSync(); // where it is refused, idle's pacing caps the frames
     mouse.updateMouseState();
@@ -62,6 +63,7 @@ void startUp(int& argc, char** argv) {
     glutDisplayFunc(display);
     glutIdleFunc(idle);
     glutReshapeFunc(reshape);
+    glutPositionFunc(windowMoved);
     // A held key gives one press and one release: the server sends repeats
     // as presses alone, which the key handlers drop; where it cannot, GLUT
     // drops the release-and-press pairs it sees.

@@ -1,33 +1,34 @@
 #include "input/focus_click.h"
 
-void FocusClick::follow(bool elsewhere, double now) {
-    if (elsewhere && !keyboardAway) {
-        *this = FocusClick();
-        keyboardAway = true;
-    } else if (!elsewhere && keyboardAway) {
-        // Unless it came just before, the first press now is the click that
-        // brought the keyboard back: that press is the one to leave alone. A
-        // press long before brought nothing back (the keyboard may have come
-        // and gone meanwhile, idle not looking).
-        keyboardAway = false;
-        expected = !pressedWhileAway || now - pressedAt >= seconds;
-        expectedSince = now;
-    }
+namespace {
+
+// Whether server time `a` comes before `b`, across the wrap-around.
+bool earlier(FocusClick::ServerTime a, FocusClick::ServerTime b) { return std::int32_t(a - b) < 0; }
+
+} // namespace
+
+void FocusClick::activeWindowChanged(bool game, ServerTime time) {
+    changes[next] = {time, game};
+    next = (next + 1) % changesKept;
+    if (count < changesKept)
+        ++count;
 }
 
-void FocusClick::keyFromThePlayer() {
-    keyboardAway = false;
-    expected = false;
-}
-
-bool FocusClick::takePress(double now) {
-    if (keyboardAway) {
-        pressedWhileAway = true;
-        pressedAt = now;
-        return true;
+bool FocusClick::takePress(std::optional<ServerTime> time) const {
+    if (!time || count == 0)
+        return keyboardAway;
+    // Newest first: the last change up to the press tells what was active at
+    // its time, unless it came at the press's very time: then it is the
+    // press's doing, and the change before it tells. Failing one, the
+    // oldest change after the press tells what it replaced.
+    auto nth = [&](int i) -> const Change& { return changes[(next - i + changesKept) % changesKept]; };
+    for (int i = 1; i <= count; ++i) {
+        const Change& change = nth(i);
+        if (earlier(*time, change.time))
+            continue;
+        if (change.time != *time)
+            return !change.game;
+        return i < count ? !nth(i + 1).game : change.game;
     }
-    if (!expected)
-        return false;
-    expected = false;
-    return now - expectedSince < seconds;
+    return nth(count).game;
 }

@@ -1,39 +1,57 @@
-// The press that gives the game the keyboard back. A click-to-focus window
-// manager passes it on to the game too, just before or just after the game
-// learns it has the keyboard: some give the keyboard first and let the press
-// go on a moment later. That press acts on nothing: every press while
-// another window holds the keyboard, and, unless one came then, the first
-// press within a second of its return and before any key. Pure: fed where
-// the keyboard is and the presses, with the time.
+// The press that gives the game the keyboard back, told by the X server's clock.
+//
+// A window manager that focuses on click passes that press on to the game
+// too, a moment before or after it makes the window active. The press acts on
+// nothing; every other press acts, however soon after the keyboard came back
+// (Alt+Tab, the task bar, a click on the title bar, a double click's second
+// press). The game's own clock cannot tell them apart: a game drawing, saving
+// or stopped hears of the press and of the keyboard's moves long after them,
+// in a heap. The X server stamps both with its own time: each press carries
+// it, and the manager's change of the active window (_NET_ACTIVE_WINDOW on the
+// root window) carries the time it was made. So a press is the one that
+// brought the keyboard back exactly when, at the press's own time, another
+// window was the active one: the last change before it made another window
+// active, or the first change after it made the game active. A change at
+// the press's very time is the press's doing (the last such, in the server's
+// order: the clock counts milliseconds), and what it replaced was active.
+//
+// Without a manager that names the active window (no change ever told), or
+// for a press with no server time, the keyboard as the game follows it
+// decides: a press while another window holds it acts on nothing, any other
+// press acts. Pure: fed the changes in the server's order, the keyboard and
+// the presses.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 class FocusClick {
 public:
-    // A press that has not come this long after the keyboard, or after a key,
-    // is the player's.
-    static constexpr double seconds = 1;
+    // X server times: milliseconds, wrapping around after 49 days.
+    using ServerTime = std::uint32_t;
+    // How many changes of the active window are kept: a press is never older
+    // than the few the game has just heard of.
+    static constexpr int changesKept = 16;
 
-    // Where the keyboard is, at `now`: with another window, or back (with
-    // the game, or following the pointer).
-    void follow(bool elsewhere, double now);
-    // A key reached the game, which it does only with the keyboard, even
-    // before follow has seen it back: the player is at the keyboard, and the
-    // next click is theirs.
-    void keyFromThePlayer();
-    // Whether another window holds the keyboard, as last followed.
+    // The window manager made the game's window (`game`) or another window
+    // the active one at `time`. Fed in the order the server made them.
+    void activeWindowChanged(bool game, ServerTime time);
+    // Where the keyboard is now, as the game follows it: with another window
+    // or not (with the game, or following the pointer).
+    void follow(bool elsewhere) { keyboardAway = elsewhere; }
     bool away() const { return keyboardAway; }
-    // Whether a press would need the time to be decided (takePress).
-    bool deciding() const { return keyboardAway || expected; }
-    // A press of a button that brings a window forward (not the wheel), at
-    // `now`: whether it is the one that gave the keyboard back. A press while
-    // away is; the caller then follows the keyboard at once, so that the
-    // next time away begins afresh even if it begins before idle looks.
-    bool takePress(double now);
+    // A press of a button that brings a window forward (not the wheel), with
+    // its server time where the server told it: whether it is the one that
+    // gave the keyboard back.
+    bool takePress(std::optional<ServerTime> time) const;
 
 private:
-    bool keyboardAway = false;     // another window holds the keyboard
-    bool pressedWhileAway = false; // the press that brings it back came already...
-    double pressedAt = 0;          // ...then
-    bool expected = false;         // that press is still to come
-    double expectedSince = 0;
+    struct Change {
+        ServerTime time;
+        bool game;
+    };
+    Change changes[changesKept] = {};
+    int count = 0; // changes held, the newest at (next - 1)
+    int next = 0;
+    bool keyboardAway = false;
 };

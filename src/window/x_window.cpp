@@ -15,6 +15,8 @@
 #include <X11/extensions/XI2.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h> // the converters of events read from the wire
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -103,7 +105,148 @@ Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
     return False;
 }
 
+// What followServerTimes hears, as Xlib reads each event from the wire: ahead
+// of the callbacks, which take them in the same order.
+struct ServerTimes {
+    Window root = None;
+    Atom activeWindow = None;
+    int xinputOpcode = -1;
+    struct Press {
+        unsigned button; // X's: 1 left, 2 middle, 3 right, 4 and up the wheel
+        std::uint32_t time;
+    };
+    std::vector<Press> presses;         // not yet taken by pressTime
+    std::vector<std::uint32_t> changes; // of the active window, not yet taken
+    Bool (*convertCore)(Display*, XEvent*, xEvent*) = nullptr;
+    Bool (*convertProperty)(Display*, XEvent*, xEvent*) = nullptr;
+    Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
+    bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
+    Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
+};
+ServerTimes serverTimes;
+// Presses the callbacks never take (none should) are forgotten past this many.
+constexpr std::size_t pressesKept = 64;
+
+void heardPress(unsigned button, Time time) {
+    auto& presses = serverTimes.presses;
+    if (presses.size() >= pressesKept)
+        presses.erase(presses.begin());
+    presses.push_back({button, std::uint32_t(time)});
+}
+
+Bool pressFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = serverTimes.convertCore(display, event, wire);
+    if (keep && event->type == ButtonPress)
+        heardPress(event->xbutton.button, event->xbutton.time);
+    return keep;
+}
+
+// freeglut asks for XInput 2 presses where the server has them; they then
+// come instead of the core ones.
+Bool xinputFromWire(Display* display, XGenericEventCookie* cookie, xEvent* wire) {
+    const Bool keep = serverTimes.convertXinput(display, cookie, wire);
+    if (keep && cookie->evtype == XI_ButtonPress && cookie->data) {
+        const auto* press = static_cast<const XIDeviceEvent*>(cookie->data);
+        if (!(press->flags & XIPointerEmulated))
+            heardPress(unsigned(press->detail), press->time);
+    }
+    return keep;
+}
+
+Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = serverTimes.convertProperty(display, event, wire);
+    if (keep && event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow) {
+        auto& changes = serverTimes.changes;
+        if (changes.size() >= pressesKept)
+            changes.erase(changes.begin());
+        changes.push_back(std::uint32_t(event->xproperty.time));
+    }
+    return keep;
+}
+
+Bool focusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = serverTimes.convertFocusOut(display, event, wire);
+    // Not a grab's, nor one within the window or for the pointer's sake.
+    const XFocusChangeEvent& out = event->xfocus;
+    if (keep && event->type == FocusOut && (out.mode == NotifyNormal || out.mode == NotifyWhileGrabbed) &&
+        out.detail != NotifyInferior && out.detail != NotifyPointer)
+        serverTimes.focusLeft = true;
+    return keep;
+}
+
 } // namespace
+
+bool keyboardLeftMeanwhile() {
+    const bool left = serverTimes.focusLeft;
+    serverTimes.focusLeft = false;
+    return left;
+}
+
+void followServerTimes() {
+    Display* display = connection();
+    if (!display || serverTimes.root != None)
+        return;
+    serverTimes.root = DefaultRootWindow(display);
+    serverTimes.activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    // Added to what this connection already asks of the root window.
+    XWindowAttributes root{};
+    XGetWindowAttributes(display, serverTimes.root, &root);
+    XSelectInput(display, serverTimes.root, root.your_event_mask | PropertyChangeMask);
+    serverTimes.convertCore = XESetWireToEvent(display, ButtonPress, pressFromWire);
+    serverTimes.convertProperty = XESetWireToEvent(display, PropertyNotify, propertyFromWire);
+    // The window's focus changes too, which freeglut does not ask for.
+    if (const Window window = gameWindow()) {
+        XWindowAttributes own{};
+        XGetWindowAttributes(display, window, &own);
+        XSelectInput(display, window, own.your_event_mask | FocusChangeMask);
+        serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusOutFromWire);
+    }
+    int event = 0, error = 0;
+    if (XQueryExtension(display, "XInputExtension", &serverTimes.xinputOpcode, &event, &error)) {
+        // freeglut has set XInput 2 up by now, where it uses it.
+        serverTimes.convertXinput = XESetWireToEventCookie(display, serverTimes.xinputOpcode, xinputFromWire);
+        if (!serverTimes.convertXinput) // no converter of its own: nothing to chain, nothing to hear
+            XESetWireToEventCookie(display, serverTimes.xinputOpcode, nullptr);
+    }
+    XFlush(display);
+}
+
+std::optional<std::uint32_t> pressTime(int button) {
+    auto& presses = serverTimes.presses;
+    const unsigned xButton = unsigned(button) + 1;
+    for (auto press = presses.begin(); press != presses.end(); ++press)
+        if (press->button == xButton) {
+            const std::uint32_t time = press->time;
+            presses.erase(presses.begin(), press + 1); // those ahead never reached the callback
+            return time;
+        }
+    return std::nullopt;
+}
+
+std::vector<ActiveWindowChange> activeWindowChanges() {
+    std::vector<ActiveWindowChange> told;
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window || serverTimes.root == None)
+        return told;
+    // Every event the server made before it answers is read (and heard) by
+    // then: the last change heard is the one that set what it answers.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, serverTimes.root, serverTimes.activeWindow, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        active = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    for (std::size_t i = 0; i < serverTimes.changes.size(); ++i)
+        told.push_back({serverTimes.changes[i], i + 1 == serverTimes.changes.size() && active == window});
+    serverTimes.changes.clear();
+    return told;
+}
 
 void noteWindowSize(int width, int height) {
     sizeWidth = width;
@@ -188,9 +331,36 @@ KeyboardFocus keyboardFocus() {
         return KeyboardFocus::here;
     // Focus on the root window (or following the pointer) sends key events to
     // the window under the pointer.
-    if (focus == PointerRoot || focus == DefaultRootWindow(display))
+    if ((focus == PointerRoot || focus == DefaultRootWindow(display)) && !(windowHidden() && managedByWindowManager()))
         return pointerOverWindow(display, window) ? KeyboardFocus::here : KeyboardFocus::withThePointerElsewhere;
     return KeyboardFocus::elsewhere;
+}
+
+bool windowHidden() {
+    Display* display = connection();
+    const Window window = gameWindow();
+    if (!display || !window)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    if (attributes.map_state != IsViewable)
+        return true;
+    static const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool named = false;
+    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) ==
+            Success &&
+        type == XA_ATOM && format == 32)
+        for (unsigned long i = 0; i < count && !named; ++i)
+            named = reinterpret_cast<Atom*>(data)[i] == hidden;
+    if (data)
+        XFree(data);
+    return named;
 }
 
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }

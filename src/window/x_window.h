@@ -2,6 +2,8 @@
 // Works on the window whose GL context is current; knows nothing of the game.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 // The window's one size, as the window manager is told it; the game draws
@@ -20,6 +22,33 @@ void noteWindowSize(int width, int height);
 // it, before the manager looks at the window.
 void describeWindowToManager();
 
+// Starts following the X server's times of what the game hears: each press
+// on the window as it is read from the connection, and each change of the
+// active window that a manager names on the root window (_NET_ACTIVE_WINDOW).
+// Call it once, right after describeWindowToManager.
+void followServerTimes();
+// The server time of the press of GLUT button `button` that the game is
+// handling now: presses reach the mouse callback in the order they were read.
+// None for a press that came from no X event.
+std::optional<std::uint32_t> pressTime(int button);
+// A change of the active window: at server time `time`, the game's window
+// became the active one (`game`) or another did.
+struct ActiveWindowChange {
+    std::uint32_t time;
+    bool game;
+};
+// The changes read from the connection since the last call, oldest first.
+// Waits for the server to learn which window is active now, which the last
+// change made; a change before it in the same call made another window
+// active, as far as the game can tell (a game held up hears of several at
+// once, and the server tells only the time of each).
+std::vector<ActiveWindowChange> activeWindowChanges();
+
+// Whether the keyboard focus left the window (to another window, or to
+// none) since the last call, as the events read from the connection tell:
+// also a time away that ended before the game looked (held up meanwhile).
+bool keyboardLeftMeanwhile();
+
 // Whether a window manager manages the window: it has put WM_STATE on it.
 bool managedByWindowManager();
 
@@ -35,9 +64,16 @@ void waitForInput(double seconds);
 bool windowHasKeyboard();
 // Where the keyboard is: with the game window; following the pointer, which
 // is elsewhere; or given to another window (or to none), as a window manager
-// does when the player picks another window.
+// does when the player picks another window. Focus on the root window while
+// a manager hides the window (showing another workspace, it gives the focus
+// there) is elsewhere: the player went to another workspace.
 enum class KeyboardFocus { here, withThePointerElsewhere, elsewhere };
 KeyboardFocus keyboardFocus();
+
+// Whether the window is hidden, as it really is: not viewable (itself or
+// the manager's frame around it unmapped: minimised, another workspace), or
+// named hidden by the manager (_NET_WM_STATE_HIDDEN). Waits for the server.
+bool windowHidden();
 
 // The part of the window that lies on the screen, in window pixels (y
 // downwards), from (left, top) up to but not including (right, bottom).

@@ -244,7 +244,8 @@ TEST_F(PointerKept, AFlickAfterTheWindowWasHiddenAndShownLeavesThePointerInTheWi
 }
 
 // The click that gives the game the keyboard back, as a click-to-focus
-// window manager passes it on, acts on no screen: not on the buttons of the
+// window manager passes it on (naming the active window as it goes, as
+// managers do), acts on no screen: not on the buttons of the
 // pause menu, which the game opened when it lost the keyboard. Esc then
 // plays on, with mouse look at once.
 TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
@@ -264,7 +265,7 @@ TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.what);
         const Picture playing = shot("playing");
-        focusWindow(other);
+        activateWindow(other);
         waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
         clickToFocus(c.x, c.y, c.managerFirst);
         // Handled after the click: Esc plays on from the menu (from the title it would not).
@@ -274,6 +275,22 @@ TEST_F(PointerKept, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
     }
     const std::vector<std::string> lines = game->lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "World saved successfully!"), 0) << "a refocus click saved";
+}
+
+// With no window manager, a click acts whenever the game has the keyboard:
+// 0.3 s after the keyboard came back (the player's wait between two inputs),
+// a click on "Save this World" saves.
+TEST_F(PointerKept, WithoutAWindowManagerAClickSoonAfterTheKeyboardCameBackActs) {
+    play();
+    ASSERT_FALSE(HasFailure());
+    const Picture playing = shot("playing");
+    focusWindow(openOtherWindow());
+    waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, playing); });
+    focusWindow(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t mark = game->lineCount();
+    clickGL(400, 200); // "Save this World"
+    EXPECT_TRUE(game->waitForLine("World saved successfully!", 60, mark)) << "the click did not save the world";
 }
 
 TEST_F(PointerKept, MotionBackHomeBeforeTheWarpCounts) {

@@ -318,10 +318,20 @@ bool listedAsClient(Display* x, Window w) {
 
 } // namespace
 
-WindowManager::WindowManager(const VirtualDisplay& display) {
+WindowManager::WindowManager(const VirtualDisplay& display, const std::string& program) {
     if (!display.ok())
         return;
     std::vector<std::string> args = {"openbox", "--sm-disable"};
+    if (program == "i3") {
+        // No bar, no wizard: only what the tests need.
+        const std::string config = home.file("i3.config");
+        writeFile(config, "font pango:monospace 8\nfocus_follows_mouse no\nworkspace_auto_back_and_forth no\n");
+        args = {"i3", "-c", config};
+    } else if (program == "jwm") {
+        writeFile(home.file(".jwmrc"), "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"2\" height=\"1\"/>\n"
+                                       "<FocusModel>click</FocusModel>\n</JWM>\n");
+        args = {"jwm"};
+    }
     // Its home, settings and caches (its log, fonts) are the test's own.
     std::vector<std::string> env = environmentWith(
         display.name(), {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_CACHE_HOME=" + home.path()});
@@ -660,8 +670,9 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
     if (HasFailure()) {
         // Failure pictures land next to the test binary.
-        const std::string base =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + testName() + "-";
+        std::string test = testName() + "-";
+        std::replace(test.begin(), test.end(), '/', '-'); // a parameterised test's name has slashes
+        const std::string base = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + test;
         for (const auto& [label, picture] : recent) {
             std::string name = base + label + ".ppm";
             std::replace(name.begin() + long(base.size()), name.end(), ' ', '-');
@@ -680,9 +691,9 @@ void GameTest::TearDown() {
     display.reset();
 }
 
-void GameTest::startWindowManager() {
-    manager = std::make_unique<WindowManager>(*display);
-    ASSERT_TRUE(manager->ok()) << "openbox did not start";
+void GameTest::startWindowManager(const std::string& program) {
+    manager = std::make_unique<WindowManager>(*display, program);
+    ASSERT_TRUE(manager->ok()) << program << " did not start";
 }
 
 namespace {
@@ -971,11 +982,38 @@ void GameTest::focusWindow(XWindow w) {
     XSync(display->x(), False);
 }
 
+namespace {
+
+// Names `w` the active window on the root window, as a window manager does.
+void nameActiveWindow(Display* connection, Window w) {
+    XChangeProperty(connection, DefaultRootWindow(connection), XInternAtom(connection, "_NET_ACTIVE_WINDOW", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&w), 1);
+}
+
+} // namespace
+
+bool GameTest::waitUntil(const std::function<bool()>& done) {
+    const auto deadline = deadlineIn(60);
+    while (!done()) {
+        if (Clock::now() > deadline || !game || !game->running())
+            return false;
+        pause(0.02);
+    }
+    return true;
+}
+
+void GameTest::activateWindow(XWindow w) {
+    Display* connection = display->x();
+    XSetInputFocus(connection, w, RevertToParent, CurrentTime);
+    nameActiveWindow(connection, w);
+    XSync(connection, False);
+}
+
 void GameTest::clickToFocus(int x, int y, bool managerFirst) {
     moveTo(x, y);
     if (!managerFirst) {
         xdotool({"mousedown", "1"});
-        focusWindow(window);
+        activateWindow(window);
         xdotool({"mouseup", "1"});
         return;
     }
@@ -995,6 +1033,7 @@ void GameTest::clickToFocus(int x, int y, bool managerFirst) {
     EXPECT_TRUE(pressed) << "the press did not come to the test's grab";
     const Time when = pressed ? press.xbutton.time : CurrentTime;
     XSetInputFocus(connection, window, RevertToParent, when);
+    nameActiveWindow(connection, window);
     // A manager has its own work to do (its frame drawn anew) before it lets
     // the press go on: the game sees the keyboard back before the press.
     XSync(connection, False);

@@ -110,9 +110,13 @@ private:
 // A light window manager (openbox, from Debian) on a display, with its
 // default settings: no configuration of the user's is read. Gone with the
 // object.
+// Beside openbox: "i3" (tiling: it gives the window the whole screen) and
+// "jwm" (which hides a workspace's windows by unmapping their frames only and
+// gives the keyboard to the root window), each with a few settings of the
+// test's own (focus on click, two workspaces).
 class WindowManager {
 public:
-    explicit WindowManager(const VirtualDisplay& display);
+    explicit WindowManager(const VirtualDisplay& display, const std::string& program = "openbox");
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -232,7 +236,7 @@ public:
     void TearDown() override;
 
     // Starts a window manager on the test's display, before launch.
-    void startWindowManager();
+    void startWindowManager(const std::string& program = "openbox");
     // Starts the game (this build's, or another copy of it), finds its
     // window and waits for the title screen. Without a window manager the
     // window is moved to the screen's corner; with one, it is where the
@@ -261,6 +265,9 @@ public:
     Picture waitForChange(const std::string& label, const Picture& before, const Rect& area, double seconds = 60);
     // Shots taken over `seconds` that all match `expected` in the area.
     bool staysLike(const Picture& expected, const Rect& area, double seconds = 0.6);
+
+    // Waits until `done` holds, for at most a minute, while the game runs.
+    bool waitUntil(const std::function<bool()>& done);
 
     // Input through xdotool.
     void xdotool(const std::vector<std::string>& args);
@@ -296,8 +303,12 @@ public:
     XWindow openOtherWindow();
     // Gives the keyboard focus to `w` (the game's `window`, or another).
     void focusWindow(XWindow w);
+    // Gives the keyboard focus to `w` and names it the active window on the
+    // root window (_NET_ACTIVE_WINDOW), as a window manager does.
+    void activateWindow(XWindow w);
     // A left click at (x, y) in window pixels that gives the game the
-    // keyboard back, as a click-to-focus window manager passes it on. With
+    // keyboard back, as a click-to-focus window manager passes it on: it
+    // names the game the active window as it gives it the keyboard. With
     // `managerFirst` the press goes to the test first, as to a manager's
     // grab, which gives the game the keyboard and then lets the press on to
     // it; otherwise the press reaches the game before the keyboard does.

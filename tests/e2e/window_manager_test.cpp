@@ -2,6 +2,10 @@
 // the window's name and fixed size as the manager sees them, maximise and
 // fullscreen, a size the manager imposes anyway, minimise and restore, focus
 // taken by another window, moving the window, and the close button.
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -64,16 +68,6 @@ protected:
         return false;
     }
 
-    // Waits until `done` holds, for at most a minute.
-    bool waitUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (Clock::now() > deadline || !game->running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
 
     // Every request to the manager before this one has been handled once it
     // shows: the manager takes them in order. Keeps the window above others
@@ -268,6 +262,151 @@ TEST_F(ManagedWindow, AfterAClickIntoAnotherWindowTheClickBackIsNoButtonPress) {
     tapKey("Escape");
     waitForPicture("playing on", [&](const Picture& p) { return !menuShownIn(p, play); });
     ASSERT_NO_FATAL_FAILURE(expectMouseLook("after the keyboard came back"));
+}
+
+// The game's save held up in its sync for three seconds, as on a slow disk:
+// strace, attached to the running game, delays every sync it asks for.
+class SlowDisk {
+public:
+    explicit SlowDisk(pid_t game) {
+        pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const std::string target = std::to_string(game);
+            ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,fdatasync,sync_file_range",
+                     "-e", "inject=fsync,fdatasync,sync_file_range:delay_enter=3000000", "-p", target.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Attached once the game's status names its tracer.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (pid > 0 && !attached && Clock::now() < deadline) {
+            const std::string status = readFile("/proc/" + std::to_string(game) + "/status");
+            const std::size_t at = status.find("TracerPid:");
+            attached = at != std::string::npos && std::atoi(status.c_str() + at + 10) == pid;
+            if (!attached)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~SlowDisk() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM); // strace lets the game go as it ends
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+    bool attached = false;
+
+private:
+    pid_t pid = -1;
+};
+
+// The click that brings the window back acts on nothing, whatever the game was
+// doing when it came: idle, stopped across the click, or in a slow save. Every
+// other click acts, however soon after the keyboard came back: after an
+// activation by a tool (as Alt+Tab or a task bar does) 0.1 s and 0.5 s later,
+// after a click on the title bar 0.3 s later, and the second click of a double
+// click that brought the window back. The waits are the player's between two
+// inputs; each click goes on "Save this World", whose console line tells
+// whether it acted.
+TEST_F(ManagedWindow, TheClickThatBringsTheWindowBackActsOnNothingAndEveryOtherClickActs) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const Picture play = playing();
+    const XWindow other = openOtherWindow();
+    waitForPicture("paused", [&](const Picture& p) { return menuShownIn(p, play); });
+    Display* x = display->x();
+    const Atom activeWindow = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    auto active = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        Window named = None;
+        if (XGetWindowProperty(x, DefaultRootWindow(x), activeWindow, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &left, &data) == Success &&
+            data && count == 1)
+            named = *reinterpret_cast<Window*>(data);
+        if (data)
+            XFree(data);
+        return named;
+    };
+    Window child;
+    int otherX = 0, otherY = 0;
+    XTranslateCoordinates(x, other, DefaultRootWindow(x), 20, 20, &otherX, &otherY, &child);
+    auto away = [&] {
+        clickOnScreen({otherX, otherY});
+        ASSERT_TRUE(waitUntil([&] { return active() == other; })) << "the other window did not become active";
+    };
+    const int saveX = 400, saveY = windowHeight - 200; // "Save this World", picture pixels from the top
+    auto onSave = [&] {
+        const auto [left, top] = pictureOrigin();
+        Window frameChild;
+        int atX = 0, atY = 0;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), left + saveX, top + saveY, &atX, &atY, &frameChild);
+        return std::pair{atX, atY};
+    };
+    auto sleepFor = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+
+    // Clicks that bring the window back.
+    enum class Doing { idle, stopped, saving };
+    for (const Doing doing : {Doing::idle, Doing::stopped, Doing::saving}) {
+        SCOPED_TRACE(doing == Doing::idle ? "the game idle" : doing == Doing::stopped ? "the game stopped across the click"
+                                                                                       : "the game in a slow save");
+        std::optional<SlowDisk> slowDisk;
+        const std::size_t mark = game->lineCount();
+        if (doing == Doing::saving) {
+            slowDisk.emplace(game->id());
+            ASSERT_TRUE(slowDisk->attached) << "strace did not attach to the game";
+            clickOnScreen(onSave()); // this one acts, and the save takes three seconds
+        }
+        if (doing == Doing::stopped)
+            game->sendSignal(SIGSTOP);
+        ASSERT_NO_FATAL_FAILURE(away());
+        clickOnScreen(onSave()); // the click back
+        ASSERT_TRUE(waitUntil([&] { return active() == window; })) << "the click did not bring the window back";
+        if (doing == Doing::stopped)
+            game->sendSignal(SIGCONT);
+        std::size_t from = mark; // where a save line of the click back would be
+        if (doing == Doing::saving) {
+            const std::optional<std::size_t> saved = game->waitForLine("World saved successfully!", 60, mark);
+            ASSERT_TRUE(saved) << "the slow save did not end";
+            from = *saved + 1;
+            slowDisk.reset();
+        }
+        EXPECT_FALSE(game->waitForOneOf({"World saved successfully!"}, 1.0, from))
+            << "the click that brought the window back saved the world";
+        waitForPicture("still paused", [&](const Picture& p) { return menuShownIn(p, play); });
+    }
+
+    // Clicks after the keyboard came back otherwise.
+    const struct {
+        const char* how;
+        bool titleBar; // else a tool activates the window
+        double wait;   // before the click on "Save this World"
+    } returns[] = {{"activated by a tool, a click 0.1 s later", false, 0.1},
+                   {"activated by a tool, a click 0.5 s later", false, 0.5},
+                   {"a click on the title bar, then one 0.3 s later", true, 0.3}};
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.how);
+        ASSERT_NO_FATAL_FAILURE(away());
+        const std::size_t mark = game->lineCount();
+        if (r.titleBar)
+            clickOnScreen(onTitleBar(400));
+        else
+            wmctrl({"-a", std::to_string(window)});
+        ASSERT_TRUE(waitUntil([&] { return active() == window; })) << "the window did not come back";
+        sleepFor(r.wait);
+        clickOnScreen(onSave());
+        EXPECT_TRUE(game->waitForLine("World saved successfully!", 60, mark)) << "the click did not save the world";
+    }
+    SCOPED_TRACE("a double click that brings the window back");
+    ASSERT_NO_FATAL_FAILURE(away());
+    const std::size_t mark = game->lineCount();
+    clickOnScreen(onSave(), 2);
+    const std::optional<std::size_t> saved = game->waitForLine("World saved successfully!", 60, mark);
+    ASSERT_TRUE(saved) << "neither click saved the world";
+    EXPECT_FALSE(game->waitForOneOf({"World saved successfully!"}, 1.0, *saved + 1)) << "both clicks saved the world";
 }
 
 TEST_F(ManagedWindow, MovedWhilePlayingItLooksAndItsButtonsAnswerAsBefore) {

@@ -70,6 +70,7 @@
 // After the game's headers, whose names Xlib's macros would clash with.
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -539,10 +540,37 @@ bool focusWithGame = true; // where the fuzzer last put the keyboard focus
 // its next idle: until then it may be free.
 bool grabAwaitsIdle = false;
 
+// The server time of the fuzzer's last change of the active window.
+Time activatedAt = CurrentTime;
+
+// Gives the keyboard to the game or to none, and names the active window on
+// the root window as a window manager does (the game, or none); the server
+// stamps the change.
 void setFocus(bool toGame) {
     XSetInputFocus(harnessX, toGame ? gameWindow() : None, RevertToNone, CurrentTime);
-    XSync(harnessX, False);
+    const Atom activeWindow = XInternAtom(harnessX, "_NET_ACTIVE_WINDOW", False);
+    const Window active = toGame ? gameWindow() : None;
+    XChangeProperty(harnessX, DefaultRootWindow(harnessX), activeWindow, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&active), 1);
+    XEvent event;
+    do
+        XNextEvent(harnessX, &event);
+    while (event.type != PropertyNotify || event.xproperty.atom != activeWindow);
+    activatedAt = event.xproperty.time;
     focusWithGame = toGame;
+}
+
+// A press and release of GLUT button `button` at (x, y) in the window, as
+// the X server hands them to the game, stamped `time`; the game hears them
+// with its next events.
+void sendClick(int button, int x, int y, Time time) {
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton = {type, 0, True, harnessX, gameWindow(), DefaultRootWindow(harnessX), None, time, x, y, 0, 0,
+                         type == ButtonRelease ? unsigned(Button1Mask << button) : 0u, unsigned(button) + 1, True};
+        XSendEvent(harnessX, gameWindow(), False, NoEventMask, &event); // to the window's own client
+    }
+    XSync(harnessX, False);
 }
 
 // The game's idle, as its loop runs it.
@@ -583,6 +611,7 @@ void startTheGame() {
         std::perror("play fuzzer: stdout");
     std::atexit(stopOwnDisplay);
     harnessX = XOpenDisplay(display.c_str());
+    XSelectInput(harnessX, DefaultRootWindow(harnessX), PropertyChangeMask); // the stamps of setFocus
 
     // A scratch folder as the game's working folder: map.bmp is written
     // there, in memory where it can be (every save syncs its 2 MB).
@@ -603,10 +632,12 @@ void startTheGame() {
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
     keepGLDriverLoaded();
+    followServerTimes(); // as start-up does
     glutDisplayFunc([] {}); // frames are the fuzzer's to draw
     glutReshapeFunc(reshape); // the game's own: the picture's place in the window
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove);
+    glutMouseFunc(mouseClick); // the X server's clicks (sendClick); the fuzzer's others are called directly
     glutWindowStatusFunc([](int status) {
         statusesSeen.push_back(status);
         windowStatus(status);
@@ -850,6 +881,8 @@ struct Before {
     std::bitset<chunkCount> dirty; // by chunk, in the order of the world's array
     // Taken as the button goes down, after the pointer's move to it has turned the view.
     bool clickEdits = false; // a button press that reaches the world: in play, on no screen
+    // ...made with the keyboard on the game, and on no label: it is the player's, and must act.
+    bool playersPress = false;
     RaycastHit target;
     Player viewer; // the player as the button went down, for the ray walk of the fuzzer's own
     // A click that brought the keyboard back: the screens just before its press.
@@ -1199,6 +1232,13 @@ void checkRules(const Action& action, const Before& before) {
             broken("cell " + cellText(c) + " reported to the recovery copy as edited, which the click did not " +
                    (inWorld(c.x, c.y, c.z) ? "choose" : "choose: it is outside the world"));
 
+    // A left click in play on a block breaks it, unless it brought the
+    // keyboard back: a game that ignored clicks would pass every rule above.
+    if (before.clickEdits && before.playersPress && before.target.hit && playButtons[action.button] == GLUT_LEFT_BUTTON &&
+        world->getBlock(before.target.x, before.target.y, before.target.z) != 0)
+        broken("a left click in play left the block at " +
+               cellText({before.target.x, before.target.y, before.target.z}) + " unbroken");
+
     // The player never ends a step (or a click) inside a solid block it was not already in.
     for (const Cell& c : solidCellsInPlayer())
         if (!before.inPlayer.count(c))
@@ -1380,8 +1420,8 @@ std::string statusText() {
 
 // Another window takes the keyboard, and the game's idle sees it; then a
 // window manager that focuses on click gives it back for a click on the
-// window, which reaches the game too: after its idle saw the keyboard back
-// or before, within a second of game time.
+// window, which reaches the game too, stamped with the time it made the game
+// active: heard after its idle saw the keyboard back, or before.
 std::string focusClick(const Action& action, Before& before) {
     std::string line = "the keyboard goes to another window, idle";
     if (!focusWithGame) { // a time away of its own, with no press in it yet
@@ -1410,14 +1450,14 @@ std::string focusClick(const Action& action, Before& before) {
         before.focusClick = true;
         before.screens = screenFlags();
         now += action.seconds;
-        mouseClick(button, GLUT_DOWN, x, y);
-        mouseClick(button, GLUT_UP, x, y);
+        sendClick(button, x, y, activatedAt);
+        deliverPendingEvents();
         return line + ": the game's idle sees the keyboard back, the press comes " + delay + " later";
     }
     before.focusClick = true;
     before.screens = screenFlags();
-    mouseClick(button, GLUT_DOWN, x, y);
-    mouseClick(button, GLUT_UP, x, y);
+    sendClick(button, x, y, activatedAt);
+    deliverPendingEvents();
     now += action.seconds;
     runIdle();
     return line + ": the press comes first, the game's idle sees the keyboard back " + delay + " later";
@@ -1487,6 +1527,7 @@ std::string play(const Action& action, Before& before) {
             line += ", on \"" + under + "\"";
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
+        before.playersPress = focusWithGame && under.empty();
         before.target = raycast(player, *world, reach);
         before.viewer = player;
         if (action.kind != ActionKind::buttonUp)

@@ -215,5 +215,13 @@ int main(int argc, char** argv) {
     resized.resize(2000, 1600, false).steps(2).resize(500, 400, false);
     if (!writeFileBytes(folder + "resize", resized.bytes()))
         std::fprintf(stderr, "cannot write the resize seed\n");
+    // The keyboard away, a click, back and away again before idle looked,
+    // then the click that brings it back, on "Start": a fault of the rule
+    // that looked at the game's own clock.
+    PlayWriter awayAgain(StartWorld::flat, 0);
+    awayAgain.focusLost().steps(1).clickOnPanel(0, panel("Start")).focusBack().focusLost();
+    awayAgain.focusClick(0, panel("Start"), true, 0);
+    if (!writeFileBytes(folder + "refocus_away_again_before_idle", awayAgain.bytes()))
+        std::fprintf(stderr, "cannot write the seed of the keyboard away again before idle\n");
     return 0;
 }

@@ -21,6 +21,10 @@
 #include "window/x_window.h"
 #include "world/raycast.h"
 
+#include <GL/glx.h> // last: Xlib's macros clash with the game's names
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr unsigned char esc = 27;
@@ -260,77 +264,150 @@ TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
     reshape(800, 600);
 }
 
-double clockNow = 0;
-double testClock() { return clockNow; }
+// What a window manager does, from a connection of its own: which window
+// has the keyboard, which it makes active (on the root window), and when.
+class Manager {
+public:
+    Manager() : display(XOpenDisplay(nullptr)) {
+        root = DefaultRootWindow(display);
+        activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        other = XCreateSimpleWindow(display, root, 1200, 1000, 10, 10, 0, 0, 0);
+        XMapWindow(display, other);
+        XSelectInput(display, root, PropertyChangeMask);
+        XSync(display, False);
+    }
+    ~Manager() {
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XDeleteProperty(display, root, activeWindow);
+        XDestroyWindow(display, other);
+        XCloseDisplay(display);
+    }
+    // Makes `window` active; returns the server time of the change, which
+    // is later than that of the change before (a player's inputs are never
+    // within the same millisecond; until the server's clock has moved on, the
+    // change is made again).
+    Time activate(Window window) {
+        Time time = lastChange;
+        while (time == lastChange) {
+            XChangeProperty(display, root, activeWindow, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&window), 1);
+            XEvent event;
+            do
+                XNextEvent(display, &event);
+            while (event.type != PropertyNotify || event.xproperty.atom != activeWindow);
+            time = event.xproperty.time;
+            if (time == lastChange)
+                usleep(200);
+        }
+        return lastChange = time;
+    }
+    // Gives the keyboard to `window`, as a manager does, and has the game follow it.
+    void giveKeyboard(Window window) {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        followKeyboard(keyboardFocus());
+    }
+    // A press and release of the left button at (x, y) in `window`, stamped `time`.
+    void click(Window window, int x, int y, Time time) {
+        for (const int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton = {type, 0, True, display, window, root, None, time, x, y, 0, 0, 0, Button1, True};
+            if (type == ButtonRelease)
+                event.xbutton.state = Button1Mask;
+            XSendEvent(display, window, False, NoEventMask, &event); // to the window's own client
+        }
+        XSync(display, False);
+    }
 
-// A press reaches the game as the click that brings the keyboard back while
-// another window holds it, or, unless one came then, as the first one just
-// after: it acts on no screen. Later presses, or any after a key, do.
-TEST_F(Dispatch, TheClickThatGivesTheKeyboardBackActsOnNoScreen) {
-    replaceMonotonicClock(testClock);
-    clockNow = 100;
-    followKeyboard(KeyboardFocus::elsewhere);
+    Display* display;
+    Window root, other;
+    Atom activeWindow;
+    Time lastChange = CurrentTime;
+};
+
+// Without a window manager that names the active window, and for a press
+// the X server did not stamp (none of these is an X event), the keyboard
+// tells: one while another window holds it
+// acts on no screen, any other acts, however soon after the keyboard came
+// back or whether a key came first.
+TEST_F(Dispatch, APressWithNoServerTimeActsExactlyWhileTheGameHasTheKeyboard) {
+    Manager manager;
+    const Window gameWindow = Window(glXGetCurrentDrawable());
+    manager.giveKeyboard(manager.other);
     pressStart();
     expectState(Title);
-    followKeyboard(KeyboardFocus::here); // the press came while away: the next one is the player's
+    manager.giveKeyboard(gameWindow);
     pressStart();
     expectState(Playing);
 
-    followKeyboard(KeyboardFocus::elsewhere); // the game pauses
+    manager.giveKeyboard(manager.other); // the game pauses
     expectState(Menu);
-    followKeyboard(KeyboardFocus::here); // the keyboard first, the press a moment later
-    clockNow += 0.05;
     for (int button : {GLUT_LEFT_BUTTON, GLUT_RIGHT_BUTTON}) {
         mouseClick(button, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
         expectState(Menu);
     }
-    leftClick(400, 350); // the player's
+    manager.giveKeyboard(gameWindow);
+    leftClick(400, 350); // at once
     expectState(Title);
-
-    // A press more than a second after the keyboard came back, or after a key, is the player's.
-    for (const bool afterAKey : {false, true}) {
-        SCOPED_TRACE(afterAKey ? "after a key" : "a second later");
-        followKeyboard(KeyboardFocus::elsewhere);
-        followKeyboard(KeyboardFocus::here);
-        if (afterAKey)
-            key('x');
-        else
-            clockNow += 1.5;
-        pressStart();
-        expectState(Playing);
-        key(esc);
-        leftClick(400, 350);
-        expectState(Title);
-    }
     // The pointer elsewhere, where the keyboard follows it, is no other window's.
     followKeyboard(KeyboardFocus::withThePointerElsewhere);
     pressStart();
     expectState(Playing);
     followKeyboard(KeyboardFocus::here);
-    replaceMonotonicClock(nullptr);
 }
 
-// The keyboard back with a click before idle has looked, then away again and
-// back with another click (a game held up meanwhile, by a frame or a save):
-// neither click acts on the pause menu.
-TEST_F(Dispatch, TheClickThatGivesTheKeyboardBackActsOnNoScreenWhenAwayAgainBeforeIdleLooked) {
-    replaceMonotonicClock(testClock);
-    clockNow = 100;
-    pressStart();
-    followKeyboard(KeyboardFocus::elsewhere);
-    expectState(Menu);
-    // The display gives the keyboard to the window under the pointer: back as the press comes.
-    ASSERT_NE(keyboardFocus(), KeyboardFocus::elsewhere);
-    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, windowHeight - 350); // over "Return to Title"
-    expectState(Menu);
-    followKeyboard(KeyboardFocus::elsewhere); // away again, then back; the press a moment later
-    followKeyboard(KeyboardFocus::here);
-    clockNow += 0.25;
-    mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, windowHeight - 350);
-    expectState(Menu);
-    leftClick(400, 350); // the player's
+// Under a window manager, the X server's times tell the press that made the
+// game active: one at or before the activation that brought it back acts on
+// no screen; one after it acts, however soon. A game held up hears of all of
+// it at once, in the server's order.
+TEST_F(Dispatch, ThePressThatMadeTheGameActiveActsOnNoScreenByTheServersTimes) {
+    followServerTimes(); // as start-up does
+    glutMouseFunc(mouseClick);
+    Manager manager;
+    const Window gameWindow = Window(glXGetCurrentDrawable());
+    const int startX = 400, startY = windowHeight - 350;
+    const struct {
+        const char* order;
+        long pressAfterActivation; // ms
+        bool acts;
+    } cases[] = {
+        {"the press that made the game active, the activation heard first", 0, false},
+        {"a press 0.1 s after an activation by the keyboard or the task bar", 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        resetInputDispatch();
+        manager.activate(gameWindow);
+        const Time away = manager.activate(manager.other);
+        const Time back = manager.activate(gameWindow);
+        ASSERT_GE(back, away);
+        manager.click(gameWindow, startX, startY, back + c.pressAfterActivation);
+        for (int turn = 0; turn < 1000 && titleUI.visible; ++turn) {
+            glutMainLoopEvent();
+            if (!XPending(glXGetCurrentDisplay()))
+                break; // every event heard
+        }
+        expectState(c.acts ? Playing : Title);
+        if (!titleUI.visible) {
+            key(esc);
+            leftClick(400, 350); // "Return to Title"
+        }
+        expectState(Title);
+    }
+    // The press that brought the game forward is heard before the activation
+    // (the manager lets it go on first): before its time another window was
+    // the active one.
+    resetInputDispatch();
+    manager.activate(gameWindow);
+    const Time away = manager.activate(manager.other);
+    manager.click(gameWindow, startX, startY, away + 1);
+    glutMainLoopEvent();
     expectState(Title);
-    replaceMonotonicClock(nullptr);
+    const Time back = manager.activate(gameWindow);
+    manager.click(gameWindow, startX, startY, back + 50);
+    glutMainLoopEvent();
+    expectState(Playing);
+    glutMouseFunc(nullptr);
 }
 
 // In a world of stone in every cell, the player at each face of the world

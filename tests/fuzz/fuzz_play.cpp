@@ -1407,8 +1407,10 @@ void checkRules(const Action& action, const Before& before) {
 }
 
 // After "Save this World": map.bmp loads as the world's cells; this game's
-// copy and the copy it recovered are gone, and nothing is left beside the map
-// but the pictures, copies set aside or of other games, and maps kept aside;
+// copy and the copy it recovered are gone (unless what is at their names now
+// is a copy the player renamed there), and nothing is left beside the map
+// but the pictures, copies set aside or of other games, maps kept aside and
+// renamed copies;
 // a map kept aside is the map.bmp the save replaced, whole, and one is kept
 // exactly when the world was recovered from a copy of another map.
 void checkSave(MapCells& cells) {
@@ -1424,7 +1426,8 @@ void checkSave(MapCells& cells) {
     struct stat info {};
     if (::lstat(recoveryCopyPath().c_str(), &info) == 0 && !holdsAWorldToKeep(recoveryCopyPath()))
         broken("the save left this game's copy " + recoveryCopyPath());
-    if (!copies.recoveredFrom.empty() && ::lstat(copies.recoveredFrom.c_str(), &info) == 0)
+    if (!copies.recoveredFrom.empty() && ::lstat(copies.recoveredFrom.c_str(), &info) == 0 &&
+        !holdsAWorldToKeep(copies.recoveredFrom))
         broken("the save left the copy \"Recover\" played, " + copies.recoveredFrom);
     const std::string shared = recoveryPathFor(mapFileName);
     std::vector<std::string> keptMaps;

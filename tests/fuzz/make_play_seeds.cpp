@@ -242,5 +242,13 @@ int main(int argc, char** argv) {
     renamedThenEnd.steps(20).copyRenamed(3).key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
     if (!writeFileBytes(folder + "copy_renamed_then_end", renamedThenEnd.bytes()))
         std::fprintf(stderr, "cannot write the seed of a copy renamed before \"End\"\n");
+    // A copy recovered, written by the game at the shared name, a copy
+    // renamed over it, and a save, which must leave the renamed one.
+    PlayWriter recoveredThenRenamed(StartWorld::stone, 0, LeftCopy::anotherMap, LeftCopyName::shared, copyChange(2, 0));
+    recoveredThenRenamed.clickOnPanel(0, panel("Recover")).steps(12).move(0, 0).move(0, 250).move(0, 250);
+    recoveredThenRenamed.clickAtCrosshair(0).steps(20).copyRenamed(4).key(27).clickOnPanel(0, panel("Save this World"));
+    recoveredThenRenamed.key(27).steps(1);
+    if (!writeFileBytes(folder + "recover_then_renamed", recoveredThenRenamed.bytes()))
+        std::fprintf(stderr, "cannot write the seed of a copy renamed over a recovered one\n");
     return 0;
 }

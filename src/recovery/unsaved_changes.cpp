@@ -275,7 +275,9 @@ void UnsavedChanges::writeNow() {
     // A write that finished since the last frame has not been reported yet.
     if (const std::optional<bool> outcome = writer.finished())
         recordOutcome(*outcome, Tell::nobody);
-    if (schedule.unkept()) {
+    // A copy written before that another file has replaced since (a copy
+    // the player renamed to its name) holds these changes no more.
+    if (schedule.unkept() || (changesUnsaved && copyHeld && !failing && !writer.holdsOwn())) {
         MapCells cells;
         world.copyCells(cells);
         bool written = writer.writeNow(cells, worldOrigin);

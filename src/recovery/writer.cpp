@@ -151,6 +151,13 @@ bool RecoveryWriter::writeNow(const MapCells& cells, const MapOrigin& origin) {
     return write(file, cells, origin);
 }
 
+bool RecoveryWriter::holdsOwn() {
+    wait();
+    const std::optional<Mark> there = markOf(file);
+    std::lock_guard<std::mutex> lock(mutex);
+    return there && own && *there == *own;
+}
+
 bool RecoveryWriter::remove() {
     wait();
     finished();

@@ -61,6 +61,9 @@ public:
     void wait();
     // The same on the calling thread, after any write under way.
     bool writeNow(const MapCells& cells, const MapOrigin& origin);
+    // Whether the file at the path is still this writer's last write (or
+    // the copy adopted): false once another file took its place.
+    bool holdsOwn();
     // Removes the copy, after any write under way, whose outcome is dropped:
     // only this writer's own (see above); another file there stays. False
     // when the copy was there and could not be removed.

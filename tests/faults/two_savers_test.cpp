@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,16 +45,27 @@ TEST(TwoSavers, SavingOneMapInTurnsNeitherMakesTheOtherFail) {
 // there. The game's save keeps that world whole as map.replaced.bmp and says
 // so; a second save in a row keeps nothing more. Both worlds survive, byte
 // for byte.
-class SaversInTurns : public FaultTest {};
+class SaversInTurns : public FaultTest {
+public:
+    // Starts a game on map.bmp, the standing world, and plays it; `who`
+    // names the game in pictures and messages.
+    void startOnStandingWorld(const std::string& who) {
+        ASSERT_NO_FATAL_FAILURE(launchGame());
+        ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value()) << who;
+        pressStart();
+        EXPECT_TRUE(wallAhead(waitForStill(who + " standing"))) << who << " is not on the standing world";
+    }
+    // The same, then the first wall cell broken.
+    void startAndBreak(const std::string& who) {
+        ASSERT_NO_FATAL_FAILURE(startOnStandingWorld(who));
+        clickAndSeeChange(1);
+        waitForStill(who + " broke a block");
+    }
+};
 
 TEST_F(SaversInTurns, TheGamesSaveKeepsTheWorldAnotherSavedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
-    ASSERT_NO_FATAL_FAILURE(launchGame());
-    ASSERT_TRUE(game->waitForLine("Load successful!!", 60).has_value());
-    pressStart();
-    EXPECT_TRUE(wallAhead(waitForStill("standing"))) << "not the standing world";
-    clickAndSeeChange(1);
-    waitForStill("broken");
+    ASSERT_NO_FATAL_FAILURE(startAndBreak("the game"));
 
     Driver other({CUBESHORE_SAVE_DRIVER, "once"}, folder.path());
     ASSERT_TRUE(exitedWell(other.wait())) << "the other program's save failed";
@@ -75,6 +87,77 @@ TEST_F(SaversInTurns, TheGamesSaveKeepsTheWorldAnotherSavedMeanwhile) {
     EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.replaced.bmp"}));
     EXPECT_TRUE(readFile(folder.file("map.replaced.bmp")) == theirs);
     EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(mapPath())), "");
+}
+
+// Two real games in one folder, each on a display of its own, saving in
+// turns: A starts on the map and breaks a block; B starts on the same map
+// while A runs, places a block and saves; then A saves. A's save finds B's
+// world at map.bmp, not the map A's world was made from, and keeps it whole
+// as map.replaced.bmp; B kept nothing, as it replaced the map it read. Both
+// worlds survive, byte for byte, and each console says what it kept.
+class TwoGames : public SaversInTurns {
+public:
+    // What drives one game: its display, its process and window. The
+    // fixture drives the one whose seat it holds.
+    struct Seat {
+        std::unique_ptr<e2e::VirtualDisplay> display;
+        std::unique_ptr<e2e::GameProcess> game;
+        e2e::XWindow window = 0;
+        pid_t pid = -1;
+    };
+    void swapSeat(Seat& other) {
+        std::swap(display, other.display);
+        std::swap(game, other.game);
+        std::swap(window, other.window);
+        std::swap(gamePid, other.pid);
+    }
+};
+
+TEST_F(TwoGames, SavingInTurnsInOneFolderBothWorldsSurvive) {
+    const std::string keptPrefix = "The map that the saved world was not made from is kept as ";
+    ASSERT_NO_FATAL_FAILURE(writeMap(standingWorldMap()));
+
+    ASSERT_NO_FATAL_FAILURE(startAndBreak("A"));
+
+    // Game B, while A runs: the fixture drives it on a display of its own.
+    Seat seat;
+    seat.display = std::make_unique<e2e::VirtualDisplay>();
+    ASSERT_TRUE(seat.display->ok()) << "could not start a second Xvfb";
+    swapSeat(seat);
+    ASSERT_NO_FATAL_FAILURE(startOnStandingWorld("B"));
+    EXPECT_EQ(linesStartingWith("Unsaved changes found"), std::vector<std::string>{})
+        << "the running game's copy was offered";
+    clickAndSeeChange(3);
+    waitForStill("B placed a block");
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    EXPECT_EQ(saveFromMenu(), savedLine) << "B's save";
+    EXPECT_EQ(linesStartingWith(keptPrefix), std::vector<std::string>{}) << "B kept aside the map it read";
+    const std::string bWorld = readFile(mapPath());
+    ASSERT_EQ(bWorld.size(), e2e::mapFileSize);
+    ASSERT_NE(mapDifference(standingWorldMap(), bWorld), "") << "B's save holds no placed block";
+    ASSERT_NE(mapDifference(standingWorldMap(1), bWorld), "") << "B's save holds A's world";
+    swapSeat(seat);
+
+    // Game A saves: B's world is kept aside, whole, and A's is the map.
+    ASSERT_NO_FATAL_FAILURE(primeLook());
+    EXPECT_EQ(saveFromMenu(), savedLine) << "A's save";
+    EXPECT_EQ(linesStartingWith(keptPrefix), std::vector<std::string>{keptPrefix + "map.replaced.bmp"});
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(mapPath())), "") << "A's world is not the map";
+    EXPECT_EQ(mapDifference(bWorld, readFile(folder.file("map.replaced.bmp"))), "") << "B's world is not kept whole";
+    EXPECT_TRUE(readFile(folder.file("map.replaced.bmp")) == bWorld);
+    EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.replaced.bmp"}));
+
+    // B, still running, saves again: A's world, which B's was not made
+    // from, goes aside in turn; none of the three is lost.
+    swapSeat(seat);
+    tapKey("Escape"); // back to play
+    waitForStill("B back to play");
+    EXPECT_EQ(saveFromMenu(), savedLine) << "B's second save";
+    EXPECT_EQ(linesStartingWith(keptPrefix), std::vector<std::string>{keptPrefix + "map.replaced-2.bmp"});
+    EXPECT_EQ(mapDifference(bWorld, readFile(mapPath())), "");
+    EXPECT_EQ(mapDifference(standingWorldMap(1), readFile(folder.file("map.replaced-2.bmp"))), "");
+    EXPECT_TRUE(readFile(folder.file("map.replaced.bmp")) == bWorld);
+    swapSeat(seat);
 }
 
 } // namespace

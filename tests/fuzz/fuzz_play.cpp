@@ -162,6 +162,7 @@ namespace {
 
 void checkStep(const Player& start, const Player& end);
 std::string resizeWindow(const Action& action);
+void startTrackingWorlds();
 std::string statusText();
 
 // Every cell play changes, as the game tells the recovery copy of it.
@@ -468,11 +469,13 @@ void printSpeed() {
                  runs, actions, runSeconds, double(actions) / runSeconds, double(runs) * 60 / runSeconds);
     std::fprintf(stderr, "play fuzzer: putting the game back before each run: %.2f ms a run\n",
                  putBackSeconds * 1000 / double(runs));
-    for (std::size_t k = 0; k < std::size(actionKinds); ++k)
-        if (costOf[k].actions > 0)
+    for (const KindShare& share : actionKinds) {
+        const KindCost& cost = costOf[std::size_t(share.kind)];
+        if (cost.actions > 0)
             std::fprintf(stderr, "play fuzzer: %-12s %8ld actions, %8.3f ms each, %5.1f %% of the time\n",
-                         actionKinds[k].name, costOf[k].actions, costOf[k].seconds * 1000 / double(costOf[k].actions),
-                         costOf[k].seconds * 100 / runSeconds);
+                         share.name, cost.actions, cost.seconds * 1000 / double(cost.actions),
+                         cost.seconds * 100 / runSeconds);
+    }
 }
 std::string startLine;
 std::vector<std::string> played;
@@ -710,6 +713,7 @@ void putGameBack(const PlayInput& play) {
                      std::to_string(play.copyCellCount) + " cells of block " + std::to_string(play.copyBlock) + ")";
     played.clear();
     grabAwaitsIdle = false;
+    startTrackingWorlds();
 }
 
 // ---------------------------------------------------------------- points
@@ -1179,6 +1183,160 @@ std::string resizeWindow(const Action& action) {
     return line + statusText();
 }
 
+// ---------------------------------------------------------------- others at the folder, and the worlds kept
+
+// The worlds that were saved or kept, which nothing the game does may lose:
+// each is somewhere in the folder, byte for byte, after every action. They
+// are map.bmp as the fuzzer follows it (mapBytes: the start map, this
+// game's last save, or what another program wrote there), the copy an
+// earlier game left (until "Recover" plays it), the maps
+// the saves kept aside, and the copies the player renamed to the shared name.
+struct WorldToKeep {
+    std::vector<std::uint8_t> bytes;
+    std::string what;
+};
+std::vector<WorldToKeep> worldsToKeep;
+std::string folderLastLooked; // the folder's names, files and times when last found to hold them all
+
+void keepTrackOf(std::vector<std::uint8_t> bytes, const std::string& what) {
+    worldsToKeep.push_back({std::move(bytes), what});
+    folderLastLooked.clear();
+}
+
+void startTrackingWorlds() {
+    worldsToKeep.clear();
+    folderLastLooked.clear();
+    if (left.placed)
+        keepTrackOf(left.bytes, "the copy " + left.path + " that an earlier game left");
+}
+
+// Once "Recover" played the copy left, it is the game's world: the game's
+// writes bring it up to date, and a save removes it (the rules on the
+// copies and the saves follow it from there).
+void forgetRecoveredCopy() {
+    worldsToKeep.erase(std::remove_if(worldsToKeep.begin(), worldsToKeep.end(),
+                                      [](const WorldToKeep& w) { return w.bytes == left.bytes; }),
+                       worldsToKeep.end());
+    folderLastLooked.clear();
+}
+
+// Whether the file at `path` is one of the worlds to keep.
+bool holdsAWorldToKeep(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (readWholeFile(path.c_str(), bytes) != FileRead::read)
+        return false;
+    if (!mapBytes.empty() && bytes == mapBytes)
+        return true;
+    for (const WorldToKeep& w : worldsToKeep)
+        if (w.bytes == bytes)
+            return true;
+    return false;
+}
+
+void checkNothingLost() {
+    std::string look;
+    std::vector<std::pair<std::string, off_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (name == "img" || ::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        files.emplace_back(name, info.st_size);
+        look += name + " " + std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+                std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "\n";
+    }
+    if (look == folderLastLooked)
+        return;
+    std::map<std::string, std::vector<std::uint8_t>> read;
+    auto somewhere = [&](const std::vector<std::uint8_t>& bytes) {
+        for (const auto& [name, size] : files) {
+            if (std::size_t(size) != bytes.size())
+                continue;
+            auto it = read.find(name);
+            if (it == read.end()) {
+                it = read.emplace(name, std::vector<std::uint8_t>()).first;
+                readWholeFile(name.c_str(), it->second);
+            }
+            if (it->second == bytes)
+                return true;
+        }
+        return false;
+    };
+    if (!mapBytes.empty() && !somewhere(mapBytes))
+        broken("the world saved at " + std::string(mapFileName) + " is nowhere in the folder");
+    for (const WorldToKeep& w : worldsToKeep)
+        if (!somewhere(w.bytes))
+            broken(w.what + " is nowhere in the folder");
+    folderLastLooked = look;
+}
+
+// The cells map.bmp holds as the fuzzer follows it (the flat world of a
+// first start when there is none), with one cell near the start point
+// changed as `choice` says.
+MapCells mapCellsChanged(int choice) {
+    MapCells cells = mapBytes.empty() ? startCells(StartWorld::flat, 0) : readMapBytes(mapBytes.data(), mapBytes.size()).cells;
+    const Cell& c = leftCopyChanges[choice % 4];
+    cells.ids[MapCells::indexOf(c.x, c.y, c.z)] = std::uint8_t(leftCopyBlocks[choice / 4 % 8]);
+    return cells;
+}
+
+// Another program wrote `bytes` at map.bmp: the world there before is its
+// to lose. The game's next save keeps it aside unless it is the map the
+// world was made from.
+std::string mapWrittenFromOutside(std::vector<std::uint8_t> bytes, std::string line) {
+    mapBytes = std::move(bytes);
+    mapOrigin = originOfBytes(mapBytes.data(), mapBytes.size());
+    copies.saveKeepsMap = !mapOrigin.sameAs(copies.worldOrigin);
+    mapThereAtStart = mapStat(mapAtStart);
+    folderLastLooked.clear();
+    return line + (copies.saveKeepsMap ? "" : ": the map the world was made from");
+}
+
+// A second game, which read map.bmp as it is, saves its world with a cell
+// changed, through the game's own saver.
+std::string anotherGameSaves(const Action& action) {
+    static World* other = new World(BlockRegistry(worldOfTheAtlas->registry));
+    other->takeCells(mapCellsChanged(action.fileChoice));
+    other->keepMapFileOnSave = KeepOldMap::no;
+    std::vector<std::uint8_t> written;
+    if (!other->saveToBMP(mapFileName, &written)) {
+        std::fprintf(stderr, "play fuzzer: the other game cannot save %s\n", mapFileName);
+        std::abort();
+    }
+    return mapWrittenFromOutside(std::move(written), "another game saves its world over " + std::string(mapFileName));
+}
+
+// A tool (the map tool's `generate --force`) writes a generated world there.
+std::string mapReplacedByATool(const Action& action) {
+    const int seed = action.fileChoice % generatedSeedCount;
+    const MapCells& cells = startCells(StartWorld::generated, seed);
+    if (!writeMapFile(mapFileName, cells)) {
+        std::fprintf(stderr, "play fuzzer: cannot write %s\n", mapFileName);
+        std::abort();
+    }
+    return mapWrittenFromOutside(encodeMapFile(cells), "a tool writes the generated world of seed " +
+                                                           std::to_string(generatedSeeds[seed]) + " at " +
+                                                           mapFileName);
+}
+
+// The player renames a copy of another time (map.bmp's world with a cell
+// changed) to the shared name, as the README tells them to go back to a
+// copy: over what is there, unless that is a world to keep (the player
+// would not), such as the copy an earlier game left.
+std::string copyRenamedToSharedName(const Action& action) {
+    const std::string shared = recoveryPathFor(mapFileName);
+    if (holdsAWorldToKeep(shared))
+        return shared + " holds a world that is kept: the player renames nothing";
+    std::vector<std::uint8_t> bytes = encodeRecoveryCopy(mapCellsChanged(action.fileChoice), mapOrigin);
+    const std::string from = "a player's copy.bmp";
+    if (!writeFileBytes(from, bytes) || ::rename(from.c_str(), shared.c_str()) != 0) {
+        std::fprintf(stderr, "play fuzzer: cannot rename a copy to %s\n", shared.c_str());
+        std::abort();
+    }
+    keepTrackOf(std::move(bytes), "the copy the player renamed to " + shared);
+    return "the player renames a copy of another time to " + shared;
+}
+
 void checkSave(MapCells& cells);
 
 void checkRules(const Action& action, const Before& before) {
@@ -1267,6 +1425,7 @@ void checkRules(const Action& action, const Before& before) {
         copies.recoveredFrom = left.path;
         copies.worldOrigin = left.origin;
         copies.saveKeepsMap = !left.origin.sameAs(mapOrigin);
+        forgetRecoveredCopy();
     }
 
     // The click that brings the keyboard back acts on no screen.
@@ -1288,8 +1447,10 @@ void checkRules(const Action& action, const Before& before) {
 }
 
 // After "Save this World": map.bmp loads as the world's cells; this game's
-// copy and the copy it recovered are gone, and nothing is left beside the map
-// but the pictures, copies set aside or of other games, and maps kept aside;
+// copy and the copy it recovered are gone (unless what is at their names now
+// is a copy the player renamed there), and nothing is left beside the map
+// but the pictures, copies set aside or of other games, maps kept aside and
+// renamed copies;
 // a map kept aside is the map.bmp the save replaced, whole, and one is kept
 // exactly when the world was recovered from a copy of another map.
 void checkSave(MapCells& cells) {
@@ -1303,9 +1464,10 @@ void checkSave(MapCells& cells) {
     if (!sameCells(read.cells, cells))
         broken("the saved " + std::string(mapFileName) + " loads other cells than the world's");
     struct stat info {};
-    if (::lstat(recoveryCopyPath().c_str(), &info) == 0)
+    if (::lstat(recoveryCopyPath().c_str(), &info) == 0 && !holdsAWorldToKeep(recoveryCopyPath()))
         broken("the save left this game's copy " + recoveryCopyPath());
-    if (!copies.recoveredFrom.empty() && ::lstat(copies.recoveredFrom.c_str(), &info) == 0)
+    if (!copies.recoveredFrom.empty() && ::lstat(copies.recoveredFrom.c_str(), &info) == 0 &&
+        !holdsAWorldToKeep(copies.recoveredFrom))
         broken("the save left the copy \"Recover\" played, " + copies.recoveredFrom);
     const std::string shared = recoveryPathFor(mapFileName);
     std::vector<std::string> keptMaps;
@@ -1315,7 +1477,8 @@ void checkSave(MapCells& cells) {
         auto named = [&](const char* stem) {
             return name.rfind(stem, 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
         };
-        if (name == mapFileName || name == "img" || kind == CopyName::setAside || kind == CopyName::otherGame)
+        if (name == mapFileName || name == "img" || kind == CopyName::setAside || kind == CopyName::otherGame ||
+            (kind == CopyName::copy && holdsAWorldToKeep(name)))
             continue;
         if (named("map.replaced") || named("map.unloadable"))
             keptMaps.push_back(name);
@@ -1335,6 +1498,7 @@ void checkSave(MapCells& cells) {
         if (readWholeFile(keptNow.front().c_str(), kept) != FileRead::read || kept != mapBytes)
             broken(keptNow.front() + " is not the map.bmp the save replaced, whole");
         copies.keptMaps.insert(keptNow.front());
+        keepTrackOf(std::move(kept), keptNow.front() + ", the map a save kept aside");
     }
     mapBytes = std::move(saved);
     mapOrigin = originOfBytes(mapBytes.data(), mapBytes.size());
@@ -1576,6 +1740,12 @@ std::string play(const Action& action, Before& before) {
         return hideAndShow(action);
     case ActionKind::resize:
         return resizeWindow(action);
+    case ActionKind::otherSave:
+        return anotherGameSaves(action);
+    case ActionKind::mapReplaced:
+        return mapReplacedByATool(action);
+    case ActionKind::copyRenamed:
+        return copyRenamedToSharedName(action);
     }
     return "?";
 }
@@ -1650,10 +1820,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (endPressed) {
             note("\"End\": the game is over, and writes what no copy holds yet");
             checkEnd();
+            checkNothingLost();
             break;
         }
         checkRules(action, before);
         checkCopyWritten();
+        checkNothingLost();
         noteListsMade(before.dirty);
         KindCost& cost = costOf[std::size_t(action.kind)];
         ++cost.actions;

@@ -8,7 +8,8 @@
 // recover each kind of copy left (and save, or end); one that ends with
 // unsaved changes; the keyboard brought back by clicks on every screen, and
 // after it came back and went again unseen by the game; the window made
-// other sizes on every screen.
+// other sizes on every screen; another game and a tool writing map.bmp, and
+// a copy renamed to the shared name, while the game plays.
 // None of them breaks a rule of the game as it is (the last two did before
 // its mend): the fuzzer finds faults by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
@@ -223,5 +224,39 @@ int main(int argc, char** argv) {
     awayAgain.focusClick(0, panel("Start"), true, 0);
     if (!writeFileBytes(folder + "refocus_away_again_before_idle", awayAgain.bytes()))
         std::fprintf(stderr, "cannot write the seed of the keyboard away again before idle\n");
+
+    // Others at the folder while the game plays: another game's save over
+    // map.bmp and a tool's replacement of it before saves, a copy renamed to
+    // the shared name before the game's copy is written and before "End";
+    // in a world loaded from map.bmp and in the flat world of a first start.
+    const struct {
+        const char* name;
+        StartWorld world;
+    } othersAtTheFolder[] = {{"other_writers", StartWorld::generated}, {"other_writers_flat", StartWorld::flat}};
+    for (const auto& o : othersAtTheFolder) {
+        PlayWriter w(o.world, 0);
+        w.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0);
+        w.steps(20).otherSave(5).key(27).clickOnPanel(0, panel("Save this World")).key(27);
+        w.copyRenamed(2).clickAtCrosshair(2).steps(20).mapReplaced(1).key(27).clickOnPanel(0, panel("Save this World"));
+        w.key(27).copyRenamed(7).clickAtCrosshair(0).otherSave(9).steps(1).key(27);
+        w.clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+        if (!writeFileBytes(folder + o.name, w.bytes()))
+            std::fprintf(stderr, "cannot write %s\n", o.name);
+    }
+    // The game's copy written, then the player renames another over it and
+    // "End" comes with nothing changed since: the game must write it again.
+    PlayWriter renamedThenEnd(StartWorld::flat, 0);
+    renamedThenEnd.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0);
+    renamedThenEnd.steps(20).copyRenamed(3).key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+    if (!writeFileBytes(folder + "copy_renamed_then_end", renamedThenEnd.bytes()))
+        std::fprintf(stderr, "cannot write the seed of a copy renamed before \"End\"\n");
+    // A copy recovered, written by the game at the shared name, a copy
+    // renamed over it, and a save, which must leave the renamed one.
+    PlayWriter recoveredThenRenamed(StartWorld::stone, 0, LeftCopy::anotherMap, LeftCopyName::shared, copyChange(2, 0));
+    recoveredThenRenamed.clickOnPanel(0, panel("Recover")).steps(12).move(0, 0).move(0, 250).move(0, 250);
+    recoveredThenRenamed.clickAtCrosshair(0).steps(20).copyRenamed(4).key(27).clickOnPanel(0, panel("Save this World"));
+    recoveredThenRenamed.key(27).steps(1);
+    if (!writeFileBytes(folder + "recover_then_renamed", recoveredThenRenamed.bytes()))
+        std::fprintf(stderr, "cannot write the seed of a copy renamed over a recovered one\n");
     return 0;
 }

@@ -77,8 +77,10 @@ const KindShare actionKinds[actionKindCount] = {
     {ActionKind::buttonUp, 8, "button up"}, {ActionKind::move, 46, "move"},
     {ActionKind::steps, 57, "steps"},      {ActionKind::idle, 10, "idle"},
     {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
-    {ActionKind::focusBack, 6, "focus back"}, {ActionKind::focusClick, 4, "focus click"},
-    {ActionKind::hideShow, 1, "hide, show"},   {ActionKind::resize, 1, "resize"},
+    {ActionKind::focusBack, 6, "focus back"}, {ActionKind::focusClick, 1, "focus click"},
+    {ActionKind::otherSave, 1, "another save"},  {ActionKind::mapReplaced, 1, "map replaced"},
+    {ActionKind::copyRenamed, 1, "copy renamed"}, {ActionKind::hideShow, 1, "hide, show"},
+    {ActionKind::resize, 1, "resize"},
 };
 
 const std::vector<PlayKey> keyTable = {
@@ -199,6 +201,11 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
             action.managed = (h & 0x8000) != 0;
             break;
         }
+        case ActionKind::otherSave:
+        case ActionKind::mapReplaced:
+        case ActionKind::copyRenamed:
+            action.fileChoice = in.next();
+            break;
         case ActionKind::frame:
             if (++frames > maxFrames)
                 action.kind = ActionKind::idle;
@@ -303,6 +310,24 @@ PlayWriter& PlayWriter::resize(int width, int height, bool managed) {
     op(ActionKind::resize);
     put16(width - 1);
     put16(height - 1 + (managed ? 0x8000 : 0));
+    return *this;
+}
+
+PlayWriter& PlayWriter::otherSave(int choice) {
+    op(ActionKind::otherSave);
+    out.push_back(std::uint8_t(choice));
+    return *this;
+}
+
+PlayWriter& PlayWriter::mapReplaced(int choice) {
+    op(ActionKind::mapReplaced);
+    out.push_back(std::uint8_t(choice));
+    return *this;
+}
+
+PlayWriter& PlayWriter::copyRenamed(int choice) {
+    op(ActionKind::copyRenamed);
+    out.push_back(std::uint8_t(choice));
     return *this;
 }
 

@@ -39,6 +39,15 @@
 //                   1 + (h % 32768) % 1600, by a window manager that keeps
 //                   it (h >= 32768) or with none, which the game asks for
 //                   800 x 600 back
+//   another save    another game saves its own world over map.bmp, with
+//                   the game's own saver: one byte r, the world map.bmp
+//                   held with one cell (r % 4 of four near the start point)
+//                   made block r / 4 % 8 of the copies' blocks
+//   map replaced    a tool writes another world at map.bmp: one byte r,
+//                   generated seed r % generatedSeedCount
+//   copy renamed    the player renames a copy of another time to
+//                   map.unsaved.bmp: one byte r, its world map.bmp's with
+//                   one cell changed as for another save
 //   idle, frame, focus lost, focus back: no parameter
 // A point is one byte p: p < 64 near the crosshair (400 + p % 8 - 4,
 // 300 + p / 8 - 4); p < 192 a spot of a screen's panel ((p - 64) / 4 picks
@@ -72,11 +81,13 @@ const char* leftCopyName(LeftCopy copy);
 
 enum class ActionKind {
     keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, focusClick, hideShow,
-    resize
+    resize, otherSave, mapReplaced, copyRenamed
 };
-constexpr int actionKindCount = 14;
+constexpr int actionKindCount = 17;
 
-// Each kind's share of the 256 opcodes, in the order of ActionKind.
+// Each kind's share of the 256 opcodes. A new kind takes opcodes that the
+// committed seeds do not use (they use each kind's first), from next to the
+// end, so that they read as before.
 struct KindShare {
     ActionKind kind;
     int opcodes;
@@ -123,6 +134,7 @@ struct Action {
     bool keyboardBack = false; // hide and show: the keyboard is given back as it shows
     int width = 800, height = 600; // resize
     bool managed = false;          // resize: by a window manager that keeps the size
+    int fileChoice = 0;            // another save, map replaced, copy renamed: which world
 };
 
 struct PlayInput {
@@ -164,6 +176,9 @@ public:
     PlayWriter& focusClick(int button, int panel, bool pressFirst, int delay64);
     PlayWriter& hideAndShow(bool hiddenSeen, bool keyboardBack);
     PlayWriter& resize(int width, int height, bool managed); // 1..2000 x 1..1600
+    PlayWriter& otherSave(int choice);
+    PlayWriter& mapReplaced(int choice);
+    PlayWriter& copyRenamed(int choice);
 
 private:
     PlayWriter& op(ActionKind kind);

@@ -235,6 +235,19 @@ TEST_F(RecoveryPolicy, TwoGamesSavingInTurnsLoseNeitherWorld) {
     EXPECT_TRUE(readFile("map.replaced-3.bmp") == everySaved["2"]);
 }
 
+const std::string renamed = "an older copy the player wants back";
+
+// An edit, the game's copy written, and then the player renames a copy over it.
+void editWriteAndRenameACopyOverIt(World& world, UnsavedChanges& changes) {
+    world.setBlock(5, 6, 7, 42);
+    changes.edited(5, 6, 7, 42);
+    testing::internal::CaptureStdout();
+    changes.writeNow();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(writeFile("older.bmp", renamed));
+    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+}
+
 // The player renames a copy to map.unsaved.bmp while the game plays, as the
 // README says to go back to it: the game's next write sets it aside whole,
 // under a name it says, and a save does not remove it.
@@ -243,14 +256,7 @@ TEST_F(RecoveryPolicy, ACopyRenamedToTheSharedNameDuringPlayIsSetAsideNotReplace
     saveFlat(world);
     Shown shown;
     UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
-    world.setBlock(5, 6, 7, 42);
-    changes.edited(5, 6, 7, 42);
-    testing::internal::CaptureStdout();
-    changes.writeNow();
-    testing::internal::GetCapturedStdout();
-    const std::string renamed = "an older copy the player wants back";
-    ASSERT_TRUE(writeFile("older.bmp", renamed));
-    ASSERT_EQ(::rename("older.bmp", "map.unsaved.bmp"), 0);
+    ASSERT_NO_FATAL_FAILURE(editWriteAndRenameACopyOverIt(world, changes));
 
     world.setBlock(5, 7, 7, 43);
     changes.edited(5, 7, 7, 43);
@@ -279,6 +285,31 @@ TEST_F(RecoveryPolicy, ACopyRenamedToTheSharedNameDuringPlayIsSetAsideNotReplace
     ASSERT_TRUE(saveAsTheGameDoes(world, changes));
     EXPECT_EQ(setAside(), std::vector<std::string>{kept});
     EXPECT_TRUE(readFile("map.unsaved.bmp") == renamed) << "the save removed a copy that is not the game's";
+}
+
+// The same rename after the game's copy was written, with nothing changed
+// since: at the end the game writes its changes again (the renamed copy set
+// aside whole), rather than say they are kept in a file that no longer
+// holds them.
+TEST_F(RecoveryPolicy, ACopyRenamedOverTheGamesCopyAfterItsLastWriteIsWrittenAgainAtTheEnd) {
+    World world{BlockRegistry(sequentialSlots())};
+    saveFlat(world);
+    Shown shown;
+    UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+    ASSERT_NO_FATAL_FAILURE(editWriteAndRenameACopyOverIt(world, changes));
+
+    testing::internal::CaptureStdout();
+    changes.writeNow(); // as the game does when it ends
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::vector<std::string> aside;
+    for (const std::string& name : folderEntries("."))
+        if (name.rfind("map.unsaved-", 0) == 0)
+            aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u) << said;
+    EXPECT_TRUE(readFile(aside.front()) == renamed) << "not kept whole";
+    World copy{BlockRegistry(sequentialSlots())};
+    ASSERT_TRUE(copy.loadFromBMP("map.unsaved.bmp")) << said;
+    EXPECT_EQ(copy.getBlock(5, 6, 7), 42) << "the changes are in no copy";
 }
 
 } // namespace

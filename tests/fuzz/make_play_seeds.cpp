@@ -95,6 +95,36 @@ PlayWriter toTheWallsCeiling() {
     return w;
 }
 
+// Keys held while the keyboard goes away and comes back: W walks on, E, Q,
+// Esc and Space do not act again. The keyboard back by an activation with
+// no click (Alt+Tab), then clicks
+// that act: "Start" a tenth of a second later, "Save this World" at once
+// with the game's idle not yet run; and stalls: the click that brings the
+// keyboard back on "Start" heard in one batch with the keyboard's moves and
+// a motion, the player's press on "Return to Title" queued ahead of a time
+// away, a save's click-to-focus press queued behind others.
+void writeReturnSeeds(const std::string& folder) {
+    PlayWriter returned(StartWorld::flat, 0, LeftCopy::thisMap, LeftCopyName::shared, copyChange(1, 1));
+    returned.focusReturn(0, panel("Start"), true, 6).steps(2).clickAtCrosshair(0);
+    returned.key(27).focusReturn(0, panel("Save this World"), false, 0).key(27).steps(1);
+    returned.focusReturn(0, panel("Return to Title"), true, 32).focusReturn(2, panel("Start"), false, 3);
+    PlayWriter held(StartWorld::flat, 0);
+    held.clickOnPanel(0, panel("Start")).keyHeldBack('w', false).key(27).keyHeldBack('w', true).key(27).steps(2);
+    held.keyHeldBack('e', true).keyHeldBack('q', false).keyHeldBack(27, true).keyHeldBack(' ', false).steps(1);
+    PlayWriter stalled(StartWorld::flat, 0);
+    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::move, 0, 0, 2, -3},
+                   {QueuedInput::press, 0, panel("Start")}, {QueuedInput::keyboardAway}});
+    stalled.stall({{QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}}).steps(1);
+    stalled.key(27).stall({{QueuedInput::press, 0, panel("Return to Title")}, {QueuedInput::keyboardAway},
+                           {QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}});
+    stalled.clickOnPanel(0, panel("Start")).key(27);
+    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::press, 2, panel("Save this World")},
+                   {QueuedInput::keyboardAway}, {QueuedInput::move}, {QueuedInput::press, 0, panel("Save this World")}});
+    if (!writeFileBytes(folder + "focus_return", returned.bytes()) || !writeFileBytes(folder + "stall", stalled.bytes()) ||
+        !writeFileBytes(folder + "key_held_back", held.bytes()))
+        std::fprintf(stderr, "cannot write the seeds of returns and stalls\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -223,5 +253,6 @@ int main(int argc, char** argv) {
     awayAgain.focusClick(0, panel("Start"), true, 0);
     if (!writeFileBytes(folder + "refocus_away_again_before_idle", awayAgain.bytes()))
         std::fprintf(stderr, "cannot write the seed of the keyboard away again before idle\n");
+    writeReturnSeeds(folder);
     return 0;
 }

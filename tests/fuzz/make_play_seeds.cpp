@@ -8,9 +8,11 @@
 // recover each kind of copy left (and save, or end); one that ends with
 // unsaved changes; the keyboard brought back by clicks on every screen, and
 // after it came back and went again unseen by the game; the window made
-// other sizes on every screen.
-// None of them breaks a rule of the game as it is (the last two did before
-// its mend): the fuzzer finds faults by changing them.
+// other sizes on every screen; keys held while the keyboard comes back, the
+// keyboard back with no click (Alt+Tab) and the clicks after it, and stalls.
+// None of them breaks a rule of the game as it is (the refocus seeds of the
+// keyboard away again, resize and key_held_back did before its mends): the
+// fuzzer finds faults by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
 #include <cstdio>
 #include <string>

@@ -114,9 +114,10 @@ void followKeyboard(KeyboardFocus focus) {
         // lets the pointer go until the player plays on (Esc).
         keyboard.releaseAll();
         pausePlay();
-    } else if (!state.hadKeyboard) {
+    } else if (!state.hadKeyboard || lostMeanwhile) {
         // A key already down when the keyboard comes back is held: its
-        // repeats do not act, and a held W walks on.
+        // repeats do not act, and a held W walks on. So too when the game
+        // hears of the time away only now, the keyboard back already.
         for (unsigned code : keysHeld())
             keyboard.keyPressed(code);
     }

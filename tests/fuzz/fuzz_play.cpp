@@ -72,6 +72,7 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -545,11 +546,15 @@ bool grabAwaitsIdle = false;
 
 // The server time of the fuzzer's last change of the active window.
 Time activatedAt = CurrentTime;
+// Whether the game's idle has run since the keyboard last moved.
+bool idleSawKeyboard = true;
 
 // Gives the keyboard to the game or to none, and names the active window on
 // the root window as a window manager does (the game, or none); the server
 // stamps the change.
 void setFocus(bool toGame) {
+    if (toGame != focusWithGame)
+        idleSawKeyboard = false;
     XSetInputFocus(harnessX, toGame ? gameWindow() : None, RevertToNone, CurrentTime);
     const Atom activeWindow = XInternAtom(harnessX, "_NET_ACTIVE_WINDOW", False);
     const Window active = toGame ? gameWindow() : None;
@@ -580,6 +585,22 @@ void sendClick(int button, int x, int y, Time time) {
 void runIdle() {
     idleWork();
     grabAwaitsIdle = false;
+    idleSawKeyboard = true;
+}
+
+// A server time later than `after`: a press the player makes after it.
+Time serverTimeAfter(Time after) {
+    const Atom clock = XInternAtom(harnessX, "CUBESHORE_FUZZ_CLOCK", False);
+    for (;;) {
+        const unsigned char none = 0;
+        XChangeProperty(harnessX, DefaultRootWindow(harnessX), clock, XA_INTEGER, 8, PropModeReplace, &none, 1);
+        XEvent event;
+        do
+            XNextEvent(harnessX, &event);
+        while (event.type != PropertyNotify || event.xproperty.atom != clock);
+        if (after == CurrentTime || std::int32_t(std::uint32_t(event.xproperty.time - after)) > 0)
+            return event.xproperty.time;
+    }
 }
 
 // Whether some client holds the pointer: only then does another grab fail.
@@ -892,7 +913,37 @@ struct Before {
     // A click that brought the keyboard back: the screens just before its press.
     bool focusClick = false;
     ScreenFlags screens;
+    // Presses that all brought the keyboard back, queued in a stall: they press no button.
+    bool returningPressesOnly = false;
+    // A press the player made on a button, with the keyboard on the game: its action must run.
+    std::string playersButton;
 };
+
+// Set when a watched button's action runs.
+bool watchedButtonRan = false;
+
+void watchPanels(std::vector<Panel>& panels, const std::string& label, bool& found) {
+    for (Panel& panel : panels) {
+        if (panel.text.content == label && panel.onClick) {
+            panel.onClick = [action = panel.onClick] {
+                watchedButtonRan = true;
+                action();
+            };
+            found = true;
+        }
+        watchPanels(panel.children, label, found);
+    }
+}
+
+// The button labelled `label` tells when its action runs; `label` or "" if it has no action.
+std::string watchButton(const std::string& label) {
+    bool found = false;
+    if (!label.empty())
+        for (UI* screen : {&titleUI, &menuUI, &inventoryUI, &gameUI})
+            watchPanels(screen->panels, label, found);
+    watchedButtonRan = false;
+    return found ? label : "";
+}
 
 Before lookBefore() {
     Before b;
@@ -900,6 +951,7 @@ Before lookBefore() {
     b.dirty = dirtyChunks();
     noted.clear();
     savePressed = endPressed = recoverPressed = startPressed = false;
+    watchedButtonRan = false;
     return b;
 }
 
@@ -1339,6 +1391,17 @@ std::string copyRenamedToSharedName(const Action& action) {
 
 void checkSave(MapCells& cells);
 
+// A press the player made on a button after the keyboard came back acts;
+// presses that each brought the keyboard back, however long the game was
+// held up before it heard them, press none.
+void checkPressesAfterReturn(const Before& before) {
+    if (!before.playersButton.empty() && !watchedButtonRan)
+        broken("a press the player made on \"" + before.playersButton +
+               "\", with the keyboard on the game, did not run its action");
+    if (before.returningPressesOnly && (savePressed || endPressed || recoverPressed || startPressed))
+        broken("a click that brought the keyboard back, heard after a stall, pressed a button");
+}
+
 void checkRules(const Action& action, const Before& before) {
     // A click changes at most the one cell the raycast chose, inside the
     // world, and reports it to the recovery copy; nothing else changes cells.
@@ -1435,6 +1498,8 @@ void checkRules(const Action& action, const Before& before) {
         if (!(screenFlags() == before.screens))
             broken("the click that brought the keyboard back changed what the screens show");
     }
+
+    checkPressesAfterReturn(before);
 
     // Only "Save this World" writes map.bmp, and what it writes loads as the world's cells.
     struct stat info {};
@@ -1627,6 +1692,197 @@ std::string focusClick(const Action& action, Before& before) {
     return line + ": the press comes first, the game's idle sees the keyboard back " + delay + " later";
 }
 
+// The key `key` (a character) down or up on the X server, as the player
+// holds it; the game hears the change through its callback.
+void holdKey(unsigned char key, bool down) {
+    const char name[2] = {char(key), 0};
+    const KeySym sym = key == ' ' ? XK_space : key == 27 ? XK_Escape : XStringToKeysym(name);
+    XTestFakeKeyEvent(harnessX, XKeysymToKeycode(harnessX, sym), down ? True : False, CurrentTime);
+    XSync(harnessX, False);
+    XSync(gameX(), False);
+    deliverPendingEvents(); // GLUT does not pass keys on here: the callback does
+    (down ? keyboardFunc : keyboardUpFunc)(key, 0, 0);
+}
+
+// A key held down while the keyboard goes to another window and comes back
+// by an activation: held, it walks on (the game reads the server's keyboard
+// as it comes back); its repeats then act on nothing, so that E, Q and Esc
+// act only when pressed again. Then it is let go.
+std::string keyHeldBack(const Action& action) {
+    const unsigned char key = static_cast<unsigned char>(action.key.code);
+    std::string line;
+    if (!focusWithGame) {
+        setFocus(true);
+        runIdle();
+        line = "the keyboard comes back, idle; ";
+    }
+    holdKey(key, true);
+    line += "hold " + describeKey(action.key) + "; another window takes the keyboard";
+    setFocus(false);
+    if (action.awaySeen) {
+        runIdle();
+        line += ", idle";
+    }
+    setFocus(true);
+    runIdle();
+    line += "; it comes back by an activation, idle";
+    if (!keyboard.getKey(key).pressed)
+        broken(describeKey(action.key) + ", held while the keyboard came back, is not held");
+    const ScreenFlags screens = screenFlags();
+    const bool flying = player.flying;
+    keyboardFunc(key, 0, 0); // the server's repeat
+    if (!(screenFlags() == screens) || player.flying != flying)
+        broken("the repeat of " + describeKey(action.key) + ", held while the keyboard came back, acted");
+    holdKey(key, false);
+    return line + "; the key repeats and is let go";
+}
+
+// The pointer moved to `spot`, the game told of it: where it lies then.
+WindowSpot pointerMovedTo(const WindowSpot& spot) {
+    movePointerTo(spot.x, spot.y);
+    deliverPendingEvents();
+    WindowSpot place{};
+    pointerInWindow(place.x, place.y);
+    return place;
+}
+
+// A point of a click on the window: inside it.
+WindowSpot clickSpot(const PointChoice& point, std::string& what) {
+    WindowSpot spot = resolve(point, what);
+    spot.x = std::clamp(spot.x, 0, windowWidth - 1);
+    spot.y = std::clamp(spot.y, 0, windowHeight - 1);
+    return spot;
+}
+
+// The keyboard goes to another window (unless it is there), and the game's
+// idle sees it; it comes back through an activation with no click, as with
+// Alt+Tab or the task bar; a click some time later, stamped after the
+// activation, is the player's and acts.
+std::string focusReturn(const Action& action, Before& before) {
+    std::string line;
+    if (focusWithGame) {
+        setFocus(false);
+        line = "another window takes the keyboard, ";
+    }
+    runIdle();
+    line += "idle";
+    std::string what;
+    const auto [x, y] = pointerMovedTo(clickSpot(action.point, what));
+    setFocus(true);
+    line += "; the keyboard comes back by an activation";
+    if (action.idleFirst) {
+        runIdle();
+        line += ", idle";
+    }
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%g s", action.seconds);
+    now += action.seconds;
+    const int button = playButtons[action.button];
+    // The pause the time away brought is on screen: the press lands where the player sees it.
+    if (button == GLUT_LEFT_BUTTON)
+        before.playersButton = watchButton(labelShownAt(x, y));
+    sendClick(button, x, y, serverTimeAfter(activatedAt));
+    XSync(gameX(), False);
+    deliverPendingEvents();
+    if (!action.idleFirst)
+        runIdle();
+    return line + "; " + delay + " later a " + buttonName(action.button) + " click at " + at(x, y) + ", " + what;
+}
+
+// The server's clock past `press`: a move of the keyboard a player makes
+// after a press is never stamped with the press's very millisecond (which
+// the game takes as the press's doing).
+void afterLastPress(Time press) {
+    if (press != CurrentTime)
+        serverTimeAfter(press);
+}
+
+// Inputs queued while the game does not run (held up by a slow save, or
+// stopped): the game hears them all in one batch, in the server's order and
+// with its times, before its idle runs. A press while the keyboard is away
+// brings it back (the activation it makes, then the press stamped with its
+// time); any other is the player's, stamped later.
+std::string stall(const Action& action, Before& before) {
+    std::string line = "the game is held up; meanwhile";
+    bool presses = false, playersPresses = false, keyboardMoved = false;
+    Time lastPress = CurrentTime;
+    for (const QueuedInput& input : action.queued) {
+        switch (input.kind) {
+        case QueuedInput::keyboardAway:
+            afterLastPress(lastPress);
+            setFocus(false);
+            keyboardMoved = true;
+            line += " the keyboard goes to another window;";
+            break;
+        case QueuedInput::keyboardBack:
+            afterLastPress(lastPress);
+            setFocus(true);
+            keyboardMoved = true;
+            line += " the keyboard comes back by an activation;";
+            break;
+        case QueuedInput::press: {
+            const int button = playButtons[input.button];
+            // In play a press acts where the view looks, which queued moves
+            // turn: the one press there that may edit, the first (left) with
+            // nothing queued before it, is checked as a click is.
+            if (focusWithGame && !keyboardMoved && !mouse.uiMode && !titleShown()) {
+                if (!action.queued.empty() && &input != &action.queued.front()) {
+                    line += std::string(" (a ") + buttonName(input.button) + " press in play after others: not made);";
+                    break;
+                }
+                int x, y;
+                pointerInWindow(x, y);
+                before.clickEdits = button == GLUT_LEFT_BUTTON;
+                before.playersPress = true;
+                before.target = raycast(player, *world, reach);
+                before.viewer = player;
+                if (button != GLUT_LEFT_BUTTON) {
+                    line += std::string(" (a ") + buttonName(input.button) + " press in play: not made);";
+                    break;
+                }
+                lastPress = serverTimeAfter(activatedAt);
+                sendClick(button, x, y, lastPress);
+                line += " a left click in play;";
+                presses = playersPresses = true;
+                break;
+            }
+            std::string what;
+            const WindowSpot spot = clickSpot(input.point, what);
+            XWarpPointer(harnessX, None, gameWindow(), 0, 0, 0, 0, spot.x, spot.y);
+            XSync(harnessX, False);
+            line += std::string(" a ") + buttonName(input.button) + " click at " + at(spot.x, spot.y) + ", " + what;
+            if (!focusWithGame) {
+                setFocus(true);
+                lastPress = activatedAt;
+                sendClick(button, spot.x, spot.y, lastPress);
+                line += ", which brings the keyboard back;";
+            } else {
+                // The first press, with no move of the keyboard before it,
+                // lands on the screens as they are now.
+                if (!presses && !keyboardMoved && button == GLUT_LEFT_BUTTON)
+                    before.playersButton = watchButton(labelShownAt(spot.x, spot.y));
+                lastPress = serverTimeAfter(activatedAt);
+                sendClick(button, spot.x, spot.y, lastPress);
+                playersPresses = true;
+                line += ";";
+            }
+            presses = true;
+            break;
+        }
+        case QueuedInput::move:
+            XWarpPointer(harnessX, None, None, 0, 0, 0, 0, input.dx, input.dy);
+            XSync(harnessX, False);
+            line += " a move by " + at(input.dx, input.dy) + ";";
+            break;
+        }
+    }
+    before.returningPressesOnly = presses && !playersPresses;
+    XSync(gameX(), False);
+    deliverPendingEvents();
+    runIdle();
+    return line + " then the game hears them all, idle";
+}
+
 // The window unmapped and mapped again from the fuzzer's connection, as a
 // window manager minimises and restores it: the server ends the pointer's
 // grab and takes the keyboard focus from it (to none). Restored, the window
@@ -1675,10 +1931,7 @@ std::string play(const Action& action, Before& before) {
     case ActionKind::buttonUp: {
         std::string what;
         const WindowSpot spot = resolve(action.point, what);
-        movePointerTo(spot.x, spot.y);
-        deliverPendingEvents();
-        int x, y;
-        pointerInWindow(x, y);
+        const auto [x, y] = pointerMovedTo(spot);
         const char* verb = action.kind == ActionKind::click ? "click " : action.kind == ActionKind::buttonDown ? "press " : "release ";
         std::string line = verb + std::string(buttonName(action.button)) + " at " + at(spot.x, spot.y) + ", " + what;
         if (x != spot.x || y != spot.y) // confined to the window, or brought home by mouse look
@@ -1692,6 +1945,8 @@ std::string play(const Action& action, Before& before) {
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
         before.playersPress = focusWithGame && under.empty();
+        if (focusWithGame && idleSawKeyboard && button == GLUT_LEFT_BUTTON && action.kind != ActionKind::buttonUp)
+            before.playersButton = watchButton(under);
         before.target = raycast(player, *world, reach);
         before.viewer = player;
         if (action.kind != ActionKind::buttonUp)
@@ -1736,6 +1991,12 @@ std::string play(const Action& action, Before& before) {
         return "the keyboard comes back";
     case ActionKind::focusClick:
         return focusClick(action, before);
+    case ActionKind::keyHeldBack:
+        return keyHeldBack(action);
+    case ActionKind::focusReturn:
+        return focusReturn(action, before);
+    case ActionKind::stall:
+        return stall(action, before);
     case ActionKind::hideShow:
         return hideAndShow(action);
     case ActionKind::resize:

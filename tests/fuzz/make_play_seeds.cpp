@@ -9,9 +9,12 @@
 // unsaved changes; the keyboard brought back by clicks on every screen, and
 // after it came back and went again unseen by the game; the window made
 // other sizes on every screen; another game and a tool writing map.bmp, and
-// a copy renamed to the shared name, while the game plays.
-// None of them breaks a rule of the game as it is (the last two did before
-// its mend): the fuzzer finds faults by changing them.
+// a copy renamed to the shared name, while the game plays; keys held while
+// the keyboard comes back, the keyboard back with no click (Alt+Tab) and the
+// clicks after it, and stalls.
+// None of them breaks a rule of the game as it is (the refocus seeds of the
+// keyboard away again, resize, key_held_back and the renamed copy's did
+// before their mends): the fuzzer finds faults by changing them.
 // Usage: make_play_seeds <tests/fuzz/seeds/play>
 #include <cstdio>
 #include <string>
@@ -94,6 +97,36 @@ PlayWriter toTheWallsCeiling() {
     w.clickAtCrosshair(2).clickAtCrosshair(0).clickAtCrosshair(0);
     w.keyDown(' ').steps(5).keyUp(' ').move(0, 600).move(0, 600).clickAtCrosshair(2).frame();
     return w;
+}
+
+// Keys held while the keyboard goes away and comes back: W walks on, E, Q,
+// Esc and Space do not act again. The keyboard back by an activation with
+// no click (Alt+Tab), then clicks
+// that act: "Start" a tenth of a second later, "Save this World" at once
+// with the game's idle not yet run; and stalls: the click that brings the
+// keyboard back on "Start" heard in one batch with the keyboard's moves and
+// a motion, the player's press on "Return to Title" queued ahead of a time
+// away, a save's click-to-focus press queued behind others.
+void writeReturnSeeds(const std::string& folder) {
+    PlayWriter returned(StartWorld::flat, 0, LeftCopy::thisMap, LeftCopyName::shared, copyChange(1, 1));
+    returned.focusReturn(0, panel("Start"), true, 6).steps(2).clickAtCrosshair(0);
+    returned.key(27).focusReturn(0, panel("Save this World"), false, 0).key(27).steps(1);
+    returned.focusReturn(0, panel("Return to Title"), true, 32).focusReturn(2, panel("Start"), false, 3);
+    PlayWriter held(StartWorld::flat, 0);
+    held.clickOnPanel(0, panel("Start")).keyHeldBack('w', false).key(27).keyHeldBack('w', true).key(27).steps(2);
+    held.keyHeldBack('e', true).keyHeldBack('q', false).keyHeldBack(27, true).keyHeldBack(' ', false).steps(1);
+    PlayWriter stalled(StartWorld::flat, 0);
+    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::move, 0, 0, 2, -3},
+                   {QueuedInput::press, 0, panel("Start")}, {QueuedInput::keyboardAway}});
+    stalled.stall({{QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}}).steps(1);
+    stalled.key(27).stall({{QueuedInput::press, 0, panel("Return to Title")}, {QueuedInput::keyboardAway},
+                           {QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}});
+    stalled.clickOnPanel(0, panel("Start")).key(27);
+    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::press, 2, panel("Save this World")},
+                   {QueuedInput::keyboardAway}, {QueuedInput::move}, {QueuedInput::press, 0, panel("Save this World")}});
+    if (!writeFileBytes(folder + "focus_return", returned.bytes()) || !writeFileBytes(folder + "stall", stalled.bytes()) ||
+        !writeFileBytes(folder + "key_held_back", held.bytes()))
+        std::fprintf(stderr, "cannot write the seeds of returns and stalls\n");
 }
 
 } // namespace
@@ -258,5 +291,6 @@ int main(int argc, char** argv) {
     recoveredThenRenamed.key(27).steps(1);
     if (!writeFileBytes(folder + "recover_then_renamed", recoveredThenRenamed.bytes()))
         std::fprintf(stderr, "cannot write the seed of a copy renamed over a recovered one\n");
+    writeReturnSeeds(folder);
     return 0;
 }

@@ -52,6 +52,22 @@ PointChoice readPoint(Reader& in) {
     return {PointChoice::any, x, in.signed16()};
 }
 
+std::vector<QueuedInput> readQueued(Reader& in) {
+    std::vector<QueuedInput> queued(std::size_t(in.next() % 6 + 2));
+    for (QueuedInput& input : queued) {
+        const int e = in.next();
+        input.kind = QueuedInput::Kind(e % 4);
+        if (input.kind == QueuedInput::press) {
+            input.button = e / 4 % 3;
+            input.point = readPoint(in);
+        } else if (input.kind == QueuedInput::move) {
+            input.dx = e / 4 % 8 - 4;
+            input.dy = e / 32 - 4;
+        }
+    }
+    return queued;
+}
+
 } // namespace
 
 const char* startWorldName(StartWorld world) {
@@ -77,7 +93,11 @@ const KindShare actionKinds[actionKindCount] = {
     {ActionKind::buttonUp, 8, "button up"}, {ActionKind::move, 46, "move"},
     {ActionKind::steps, 57, "steps"},      {ActionKind::idle, 10, "idle"},
     {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
-    {ActionKind::focusBack, 6, "focus back"}, {ActionKind::focusClick, 1, "focus click"},
+    // The kinds after "focus back" took opcodes from the end of its share and
+    // of the focus click's: every kind before them keeps its opcodes.
+    {ActionKind::focusBack, 3, "focus back"},
+    {ActionKind::keyHeldBack, 1, "key held back"}, {ActionKind::focusReturn, 1, "focus return"},
+    {ActionKind::stall, 1, "stall"},           {ActionKind::focusClick, 1, "focus click"},
     {ActionKind::otherSave, 1, "another save"},  {ActionKind::mapReplaced, 1, "map replaced"},
     {ActionKind::copyRenamed, 1, "copy renamed"}, {ActionKind::hideShow, 1, "hide, show"},
     {ActionKind::resize, 1, "resize"},
@@ -121,6 +141,8 @@ std::string describeKey(const PlayKey& key) {
         return std::string("'") + char(key.code) + "'";
     return "character " + std::to_string(key.code);
 }
+
+const unsigned char heldKeys[8] = {'w', 'a', 's', 'd', ' ', 'e', 'q', 27};
 
 const int playButtons[5] = {GLUT_LEFT_BUTTON, GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON, 3, 4};
 
@@ -194,6 +216,23 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
             action.keyboardBack = h / 2 % 2 == 0;
             break;
         }
+        case ActionKind::keyHeldBack: {
+            const int k = in.next();
+            action.key = {false, heldKeys[k % 8]};
+            action.awaySeen = k / 8 % 2 == 1;
+            break;
+        }
+        case ActionKind::focusReturn: {
+            action.button = in.next() % 3;
+            action.point = readPoint(in);
+            const int t = in.next();
+            action.idleFirst = t % 2 == 0;
+            action.seconds = (t / 2) / 128.0;
+            break;
+        }
+        case ActionKind::stall:
+            action.queued = readQueued(in);
+            break;
         case ActionKind::resize: {
             const int w = in.signed16() & 0xffff, h = in.signed16() & 0xffff;
             action.width = 1 + w % 2000;
@@ -328,6 +367,42 @@ PlayWriter& PlayWriter::mapReplaced(int choice) {
 PlayWriter& PlayWriter::copyRenamed(int choice) {
     op(ActionKind::copyRenamed);
     out.push_back(std::uint8_t(choice));
+    return *this;
+}
+
+PlayWriter& PlayWriter::keyHeldBack(unsigned char key, bool awaySeen) {
+    op(ActionKind::keyHeldBack);
+    int index = 0;
+    while (index < 7 && heldKeys[index] != key)
+        ++index;
+    out.push_back(std::uint8_t(index + (awaySeen ? 8 : 0)));
+    return *this;
+}
+
+PlayWriter& PlayWriter::focusReturn(int button, int panel, bool idleFirst, int delay64) {
+    op(ActionKind::focusReturn);
+    out.push_back(std::uint8_t(button));
+    out.push_back(std::uint8_t(64 + 4 * panel)); // its centre
+    out.push_back(std::uint8_t(4 * delay64 + (idleFirst ? 0 : 1)));
+    return *this;
+}
+
+PlayWriter& PlayWriter::stall(const std::vector<Queued>& inputs) {
+    op(ActionKind::stall);
+    out.push_back(std::uint8_t(inputs.size() - 2));
+    for (const Queued& input : inputs) {
+        switch (input.kind) {
+        case QueuedInput::press:
+            out.push_back(std::uint8_t(QueuedInput::press + 4 * input.button));
+            out.push_back(std::uint8_t(64 + 4 * input.panel));
+            break;
+        case QueuedInput::move:
+            out.push_back(std::uint8_t(QueuedInput::move + 4 * (input.dx + 4) + 32 * (input.dy + 4)));
+            break;
+        default:
+            out.push_back(std::uint8_t(input.kind));
+        }
+    }
     return *this;
 }
 

@@ -34,6 +34,23 @@
 //                   game sees it hidden before it shows again (h odd) or
 //                   both at once; the keyboard is given back as it shows
 //                   (h / 2 even) if the game had it, or stays elsewhere
+//   focus return    the keyboard comes back through an activation (Alt+Tab,
+//                   the task bar), no click; then a click some time later:
+//                   one byte, the button (mod 3), a point, and one byte t:
+//                   the game's idle sees the keyboard back before the press
+//                   (t even) or not, (t / 2) / 128 s of game time later
+//   key held back   a key held down while the keyboard goes to another
+//                   window and comes back by an activation: one byte k, the
+//                   key heldKeys[k % 8]; the game's idle sees the keyboard
+//                   away before it comes back (k / 8 odd) or not; then the
+//                   server repeats the key, and it is let go
+//   stall           inputs queued while the game does not run (a slow save,
+//                   SIGSTOP), heard in one batch in the server's order: one
+//                   byte n, (n % 6 + 2) inputs, each one byte e: e % 4 is the
+//                   keyboard to another window (0), back by an activation (1),
+//                   a press and release of button (e / 4) % 3 at a point (2,
+//                   then a point; one that brings the keyboard back if it is
+//                   away), a small move (3: dx = e / 4 % 8 - 4, dy = e / 32 - 4)
 //   resize          the window made another size from outside: two 16-bit
 //                   little-endian values w and h, the size 1 + w % 2000 by
 //                   1 + (h % 32768) % 1600, by a window manager that keeps
@@ -80,10 +97,10 @@ extern const int leftCopyBlocks[8];
 const char* leftCopyName(LeftCopy copy);
 
 enum class ActionKind {
-    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, focusClick, hideShow,
-    resize, otherSave, mapReplaced, copyRenamed
+    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, keyHeldBack,
+    focusReturn, stall, focusClick, otherSave, mapReplaced, copyRenamed, hideShow, resize
 };
-constexpr int actionKindCount = 17;
+constexpr int actionKindCount = 20;
 
 // Each kind's share of the 256 opcodes. A new kind takes opcodes that the
 // committed seeds do not use (they use each kind's first), from next to the
@@ -106,6 +123,9 @@ struct PlayKey {
 extern const std::vector<PlayKey> keyTable;
 std::string describeKey(const PlayKey& key);
 
+// The keys a key held back holds: the walk and jump, and E, Q, Esc, which act once.
+extern const unsigned char heldKeys[8];
+
 // The GLUT buttons, wheel notches included, by their parameter value.
 extern const int playButtons[5];
 const char* buttonName(int button);
@@ -119,6 +139,14 @@ extern const std::vector<WindowSpot> windowSpots;
 struct PointChoice {
     enum Kind { nearCrosshair, panel, edge, any } kind = nearCrosshair;
     int a = 0, b = 0; // crosshair offset / panel and spot / edge index / the point
+};
+
+// One input of a stall, queued while the game does not run.
+struct QueuedInput {
+    enum Kind { keyboardAway, keyboardBack, press, move } kind = move;
+    int button = 0; // press: 0 left, 1 middle, 2 right
+    PointChoice point;
+    int dx = 0, dy = 0; // move
 };
 
 struct Action {
@@ -135,6 +163,9 @@ struct Action {
     int width = 800, height = 600; // resize
     bool managed = false;          // resize: by a window manager that keeps the size
     int fileChoice = 0;            // another save, map replaced, copy renamed: which world
+    bool awaySeen = false;         // key held back: the game's idle sees the keyboard away
+    bool idleFirst = false;        // focus return: the game's idle sees the keyboard back before the press
+    std::vector<QueuedInput> queued; // stall
 };
 
 struct PlayInput {
@@ -179,6 +210,17 @@ public:
     PlayWriter& otherSave(int choice);
     PlayWriter& mapReplaced(int choice);
     PlayWriter& copyRenamed(int choice);
+    // `key` (one of heldKeys) held while the keyboard goes away and comes back.
+    PlayWriter& keyHeldBack(unsigned char key, bool awaySeen);
+    // Alt+Tab-like: the keyboard back with no click, a click `delay64` 64ths of a second later.
+    PlayWriter& focusReturn(int button, int panel, bool idleFirst, int delay64);
+    // A stall: the inputs (2 to 7) queued, a press's point on `panel`'s centre.
+    struct Queued {
+        QueuedInput::Kind kind;
+        int button = 0, panel = 0; // press
+        int dx = 0, dy = 0;        // move, -4..3 and -4..3
+    };
+    PlayWriter& stall(const std::vector<Queued>& inputs);
 
 private:
     PlayWriter& op(ActionKind kind);

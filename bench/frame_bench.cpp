@@ -125,20 +125,19 @@ void registerRecoveryFrames(const std::string& worldName) {
     // `startWrite`, each frame starts a write first. Without, it is the
     // figure to set "starts_recovery_write" beside.
     const auto pausedFrames = [startWrite, &worldName](const std::string& name, bool writing) {
-        benchmark::RegisterBenchmark(("frame/" + worldName + "/level/" + name).c_str(),
-                                     [startWrite, writing](benchmark::State& state) {
-                                         look(0.0f);
-                                         for (auto _ : state) {
-                                             if (writing)
-                                                 startWrite();
-                                             display();
-                                             finishFrame();
-                                             state.PauseTiming();
-                                             writer.wait();
-                                             state.ResumeTiming();
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("frame/" + worldName + "/level/" + name).c_str(), [startWrite, writing](
+                                                                                            benchmark::State& state) {
+            look(0.0f);
+            for (auto _ : state) {
+                if (writing)
+                    startWrite();
+                display();
+                finishFrame();
+                state.PauseTiming();
+                writer.wait();
+                state.ResumeTiming();
+            }
+        })->Unit(benchmark::kMillisecond);
     };
     pausedFrames("starts_recovery_write", true);
     pausedFrames("game_with_pauses", false);
@@ -184,20 +183,18 @@ void registerFrames(const std::string& worldName) {
                                      })
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark(("frame/" + worldName + "/after_one_block_edit").c_str(),
-                                 [](benchmark::State& state) {
-                                     look(-0.8f);
-                                     const Vector feet = player.position;
-                                     const int x = int(feet.x), y = int(feet.y), z = int(feet.z) - 3;
-                                     int id = 3;
-                                     for (auto _ : state) {
-                                         world->setBlock(x, y, z, id);
-                                         id = id == 3 ? 0 : 3;
-                                         display();
-                                         finishFrame();
-                                     }
-                                 })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("frame/" + worldName + "/after_one_block_edit").c_str(), [](benchmark::State& state) {
+        look(-0.8f);
+        const Vector feet = player.position;
+        const int x = int(feet.x), y = int(feet.y), z = int(feet.z) - 3;
+        int id = 3;
+        for (auto _ : state) {
+            world->setBlock(x, y, z, id);
+            id = id == 3 ? 0 : 3;
+            display();
+            finishFrame();
+        }
+    })->Unit(benchmark::kMillisecond);
     registerRecoveryFrames(worldName);
 }
 
@@ -236,8 +233,7 @@ std::vector<View> denseViews(World& dense) {
         for (int z = 0; z < worldSize; ++z)
             if (terrain::surfaceHeight(1, x, z) > terrain::surfaceHeight(1, topX, topZ))
                 topX = x, topZ = z;
-    const Vector hilltop{float(topX) + 0.5f, float(terrain::surfaceHeight(1, topX, topZ)) + 2.5f,
-                         float(topZ) + 0.5f};
+    const Vector hilltop{float(topX) + 0.5f, float(terrain::surfaceHeight(1, topX, topZ)) + 2.5f, float(topZ) + 0.5f};
     // Across the world from the hilltop: toward the middle.
     const float across = std::atan2(64.0f - hilltop.x, -(64.0f - hilltop.z));
     return {
@@ -272,27 +268,26 @@ void registerDenseAgainstFlat(World& flat) {
                     {"dense_unculled", dense, view, false, false},
                     {"flat", &flat, onFlatGround, true, true}};
         for (const auto& run : runs)
-            benchmark::RegisterBenchmark(
-                (std::string("view/") + view.name + "/" + run.name).c_str(),
-                [run, dense](benchmark::State& state) {
-                    world = run.drawn;
-                    place(run.from);
-                    setCulling(false);
-                    display(); // also builds the lists of a world drawn for the first time
-                    finishFrame();
-                    const int inView = world->drawn.faces;
-                    setCulling(run.culled);
-                    world->cullOccluded = run.hidingBehindFaces;
-                    for (auto _ : state) {
-                        display();
-                        finishFrame();
-                    }
-                    state.counters["faces_drawn"] = world->drawn.faces;
-                    state.counters["faces_in_view"] = inView;
-                    state.counters["chunks_drawn"] = double(world->drawn.chunks.size());
-                    setCulling(true);
-                    world = dense;
-                })
+            benchmark::RegisterBenchmark((std::string("view/") + view.name + "/" + run.name).c_str(),
+                                         [run, dense](benchmark::State& state) {
+                                             world = run.drawn;
+                                             place(run.from);
+                                             setCulling(false);
+                                             display(); // also builds the lists of a world drawn for the first time
+                                             finishFrame();
+                                             const int inView = world->drawn.faces;
+                                             setCulling(run.culled);
+                                             world->cullOccluded = run.hidingBehindFaces;
+                                             for (auto _ : state) {
+                                                 display();
+                                                 finishFrame();
+                                             }
+                                             state.counters["faces_drawn"] = world->drawn.faces;
+                                             state.counters["faces_in_view"] = inView;
+                                             state.counters["chunks_drawn"] = double(world->drawn.chunks.size());
+                                             setCulling(true);
+                                             world = dense;
+                                         })
                 ->Unit(benchmark::kMillisecond);
 
         // The search alone, from the frame's own view volume.
@@ -357,7 +352,7 @@ KindsOfGroups kindsOfGroups(const World& w) {
                 for (const Quad& q : quads) {
                     const std::array<int, 3> cell = cellOf(q);
                     const Block& block = w.registry.get(w.getBlock(cell[0], cell[1], cell[2]));
-                    const FaceKind kind = !block.opaque                                   ? Liquid
+                    const FaceKind kind = !block.opaque                                     ? Liquid
                                           : block.name == "Leaf" || block.name == "Oak Log" ? Tree
                                           : q.facing == PosY                                ? Ground
                                                                                             : Hillside;
@@ -474,91 +469,99 @@ void replayGroups(const std::vector<World::Drawn::Group>& groups, std::vector<bo
 
 // One frame at each heading in turn, starting from the view's own.
 void registerTurn(const std::string& name, World* drawn, const View& from, const KindsOfGroups* kinds) {
-    benchmark::RegisterBenchmark(name.c_str(), [drawn, from, kinds](benchmark::State& state) {
-        World* const game = world;
-        world = drawn;
-        auto face = [&](int k) {
-            View v = from;
-            v.angle.yaw += 6.2831853f * float(k) / headings;
-            place(v);
-        };
-        // Untimed: the faces in view (culling off) and those drawn, by kind, over one turn.
-        double inView = 0, drawnFaces = 0, byKind[kindCount] = {};
-        Fragments fragments;
-        // Each heading's drawn groups, and of them those showing a pixel.
-        std::vector<World::Drawn::Group> drawnGroups[headings], showingGroups[headings];
-        for (int k = 0; k < headings; ++k) {
-            face(k);
-            setCulling(false);
-            display(); // also builds the lists of a world drawn for the first time
-            finishFrame();
-            inView += world->drawn.faces;
-            setCulling(true);
-            display();
-            finishFrame();
-            drawnFaces += world->drawn.faces;
-            drawnGroups[k] = world->drawn.groups;
-            std::vector<bool> shown;
-            replayGroups(drawnGroups[k], &shown);
-            for (std::size_t i = 0; i < shown.size(); ++i)
-                if (shown[i])
-                    showingGroups[k].push_back(drawnGroups[k][i]);
-            const Fragments f = countFragments();
-            fragments.made += f.made;
-            fragments.passed += f.passed;
-            if (kinds)
-                for (const World::Drawn::Group& g : world->drawn.groups)
-                    for (int kind = 0; kind < kindCount; ++kind)
-                        byKind[kind] +=
-                            (*kinds)[std::size_t(chunkNumber(g.chunk.x, g.chunk.y, g.chunk.z))][std::size_t(g.group)][kind];
-        }
-        std::vector<double> thread, process, wall;
-        int k = 0;
-        for (auto _ : state) {
-            face(k++ % headings);
-            const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-            const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-            const Clock::time_point wallStart = Clock::now();
-            display();
-            finishFrame();
-            wall.push_back(millisecondsSince(wallStart));
-            process.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart);
-            thread.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
-        }
-        // The least the culling could leave: the world's part of the frame
-        // with every group drawn, and with only the groups that show.
-        std::vector<double> replayingDrawn, replayingShowing;
-        for (int turn = 0; turn < 4; ++turn)
-            for (int heading = 0; heading < headings; ++heading) {
-                face(heading);
-                for (const bool onlyShowing : {false, true}) {
-                    const double start = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-                    replayGroups(onlyShowing ? showingGroups[heading] : drawnGroups[heading], nullptr);
-                    (onlyShowing ? replayingShowing : replayingDrawn)
-                        .push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start);
-                }
-            }
-        double groupsDrawn = 0, groupsShowing = 0;
-        for (int heading = 0; heading < headings; ++heading) {
-            groupsDrawn += double(drawnGroups[heading].size());
-            groupsShowing += double(showingGroups[heading].size());
-        }
-        state.counters["groups_drawn"] = groupsDrawn / headings;
-        state.counters["groups_showing"] = groupsShowing / headings;
-        state.counters["replaying_drawn_groups_process_cpu_ms"] = median(replayingDrawn);
-        state.counters["replaying_groups_showing_process_cpu_ms"] = median(replayingShowing);
-        state.counters["median_process_cpu_ms"] = median(process);
-        state.counters["median_thread_cpu_ms"] = median(thread);
-        state.counters["median_wall_ms"] = median(wall);
-        state.counters["faces_in_view"] = inView / headings;
-        state.counters["faces_drawn"] = drawnFaces / headings;
-        state.counters["screens_of_fragments_made"] = fragments.made / headings;
-        state.counters["screens_of_fragments_passing_depth"] = fragments.passed / headings;
-        if (kinds)
-            for (int kind = 0; kind < kindCount; ++kind)
-                state.counters[std::string("drawn_") + kindNames[kind]] = byKind[kind] / headings;
-        world = game;
-    })->Unit(benchmark::kMillisecond)->Iterations(headings * 4);
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [drawn, from, kinds](benchmark::State& state) {
+                                     World* const game = world;
+                                     world = drawn;
+                                     auto face = [&](int k) {
+                                         View v = from;
+                                         v.angle.yaw += 6.2831853f * float(k) / headings;
+                                         place(v);
+                                     };
+                                     // Untimed: the faces in view (culling off) and those drawn, by kind, over one turn.
+                                     double inView = 0, drawnFaces = 0, byKind[kindCount] = {};
+                                     Fragments fragments;
+                                     // Each heading's drawn groups, and of them those showing a pixel.
+                                     std::vector<World::Drawn::Group> drawnGroups[headings], showingGroups[headings];
+                                     for (int k = 0; k < headings; ++k) {
+                                         face(k);
+                                         setCulling(false);
+                                         display(); // also builds the lists of a world drawn for the first time
+                                         finishFrame();
+                                         inView += world->drawn.faces;
+                                         setCulling(true);
+                                         display();
+                                         finishFrame();
+                                         drawnFaces += world->drawn.faces;
+                                         drawnGroups[k] = world->drawn.groups;
+                                         std::vector<bool> shown;
+                                         replayGroups(drawnGroups[k], &shown);
+                                         for (std::size_t i = 0; i < shown.size(); ++i)
+                                             if (shown[i])
+                                                 showingGroups[k].push_back(drawnGroups[k][i]);
+                                         const Fragments f = countFragments();
+                                         fragments.made += f.made;
+                                         fragments.passed += f.passed;
+                                         if (kinds)
+                                             for (const World::Drawn::Group& g : world->drawn.groups)
+                                                 for (int kind = 0; kind < kindCount; ++kind)
+                                                     byKind[kind] += (*kinds)[std::size_t(
+                                                         chunkNumber(g.chunk.x, g.chunk.y, g.chunk.z))]
+                                                                             [std::size_t(g.group)][kind];
+                                     }
+                                     std::vector<double> thread, process, wall;
+                                     int k = 0;
+                                     for (auto _ : state) {
+                                         face(k++ % headings);
+                                         const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+                                         const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+                                         const Clock::time_point wallStart = Clock::now();
+                                         display();
+                                         finishFrame();
+                                         wall.push_back(millisecondsSince(wallStart));
+                                         process.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart);
+                                         thread.push_back(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+                                     }
+                                     // The least the culling could leave: the world's part of the frame
+                                     // with every group drawn, and with only the groups that show.
+                                     std::vector<double> replayingDrawn, replayingShowing;
+                                     for (int turn = 0; turn < 4; ++turn)
+                                         for (int heading = 0; heading < headings; ++heading) {
+                                             face(heading);
+                                             for (const bool onlyShowing : {false, true}) {
+                                                 const double start = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+                                                 replayGroups(onlyShowing ? showingGroups[heading]
+                                                                          : drawnGroups[heading],
+                                                              nullptr);
+                                                 (onlyShowing ? replayingShowing : replayingDrawn)
+                                                     .push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - start);
+                                             }
+                                         }
+                                     double groupsDrawn = 0, groupsShowing = 0;
+                                     for (int heading = 0; heading < headings; ++heading) {
+                                         groupsDrawn += double(drawnGroups[heading].size());
+                                         groupsShowing += double(showingGroups[heading].size());
+                                     }
+                                     state.counters["groups_drawn"] = groupsDrawn / headings;
+                                     state.counters["groups_showing"] = groupsShowing / headings;
+                                     state.counters["replaying_drawn_groups_process_cpu_ms"] = median(replayingDrawn);
+                                     state.counters["replaying_groups_showing_process_cpu_ms"] =
+                                         median(replayingShowing);
+                                     state.counters["median_process_cpu_ms"] = median(process);
+                                     state.counters["median_thread_cpu_ms"] = median(thread);
+                                     state.counters["median_wall_ms"] = median(wall);
+                                     state.counters["faces_in_view"] = inView / headings;
+                                     state.counters["faces_drawn"] = drawnFaces / headings;
+                                     state.counters["screens_of_fragments_made"] = fragments.made / headings;
+                                     state.counters["screens_of_fragments_passing_depth"] = fragments.passed / headings;
+                                     if (kinds)
+                                         for (int kind = 0; kind < kindCount; ++kind)
+                                             state.counters[std::string("drawn_") + kindNames[kind]] = byKind[kind] /
+                                                                                                       headings;
+                                     world = game;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(headings * 4);
 }
 
 void registerGeneratedAgainstFlat(World& flat) {
@@ -603,12 +606,12 @@ const std::uint64_t swapTurnSeeds[] = {20261214, 99, 4242};
 constexpr int swapTurnFrames = 360;
 
 struct TurnFigures {
-    double cpuPerFrame = 0; // ms of process CPU (the game's thread and llvmpipe's)
-    double threadCpuPerFrame = 0; // ms of the game's thread alone
-    double fps = 0;         // frames over the turn's wall time
+    double cpuPerFrame = 0;                   // ms of process CPU (the game's thread and llvmpipe's)
+    double threadCpuPerFrame = 0;             // ms of the game's thread alone
+    double fps = 0;                           // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
-    double faces = 0, groups = 0;              // drawn, on average over the turn
-    Fragments fragments;                       // with --count_fragments: at 36 of the headings, in screens
+    double faces = 0, groups = 0;             // drawn, on average over the turn
+    Fragments fragments;                      // with --count_fragments: at 36 of the headings, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
 
@@ -705,7 +708,8 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                                                  state.counters["faces_drawn"] = f.faces;
                                                  state.counters["groups_drawn"] = f.groups;
                                                  state.counters["screens_of_fragments_made"] = f.fragments.made;
-                                                 state.counters["screens_of_fragments_passing_depth"] = f.fragments.passed;
+                                                 state.counters["screens_of_fragments_passing_depth"] =
+                                                     f.fragments.passed;
                                                  world = game;
                                              })
                     ->Unit(benchmark::kMillisecond)
@@ -726,8 +730,8 @@ void printTurnSummary() {
             const std::size_t slash = entry.first.find('/');
             const auto flatRounds =
                 swapTurnRounds.find("flat" + (slash == std::string::npos ? std::string() : entry.first.substr(slash)));
-            const std::vector<TurnFigures> flat =
-                flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>() : flatRounds->second;
+            const std::vector<TurnFigures> flat = flatRounds == swapTurnRounds.end() ? std::vector<TurnFigures>()
+                                                                                     : flatRounds->second;
             std::vector<double> values, ratios;
             for (std::size_t r = 0; r < entry.second.size(); ++r) {
                 values.push_back(figure(entry.second[r], which));

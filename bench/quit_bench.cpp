@@ -264,10 +264,8 @@ void registerAll() {
         Request request;
         bool unsaved;
     } cases[] = {
-        {"end/nothing_to_write", Request::end, false},
-        {"close/nothing_to_write", Request::close, false},
-        {"sigterm/nothing_to_write", Request::sigterm, false},
-        {"close/one_edit_to_write", Request::close, true},
+        {"end/nothing_to_write", Request::end, false},         {"close/nothing_to_write", Request::close, false},
+        {"sigterm/nothing_to_write", Request::sigterm, false}, {"close/one_edit_to_write", Request::close, true},
         {"sigterm/one_edit_to_write", Request::sigterm, true},
     };
     for (const auto& m : managers)

@@ -36,9 +36,9 @@ const std::string& scratch() {
         return new std::string(pattern);
     }();
     static const bool removeAtExit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(*folder, ignored);
-    }) == 0;
+                                         std::error_code ignored;
+                                         std::filesystem::remove_all(*folder, ignored);
+                                     }) == 0;
     (void)removeAtExit;
     return *folder;
 }

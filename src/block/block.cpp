@@ -25,8 +25,8 @@ BlockRegistry::BlockRegistry(const TextureLoader& load) {
         // Where a skin type ignores an argument, slot (0, 0) fills its place.
         const UVRect side = entry.skinType == 0 ? fallback : rect(entry.side);
         const UVRect bottom = entry.skinType == 0 || entry.skinType == 1 ? fallback : rect(entry.bottom);
-        blocks.emplace_back(entry.name, Skin(entry.skinType, rect(entry.top), side, bottom), entry.solid,
-                            entry.visible, entry.opaque);
+        blocks.emplace_back(entry.name, Skin(entry.skinType, rect(entry.top), side, bottom), entry.solid, entry.visible,
+                            entry.opaque);
     }
 }
 

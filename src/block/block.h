@@ -26,8 +26,7 @@ struct Block {
     std::string name;
     Skin skin;
 
-    Block(const std::string& name_, const Skin& skin_, bool solid_ = true, bool visible_ = true,
-          bool opaque_ = true)
+    Block(const std::string& name_, const Skin& skin_, bool solid_ = true, bool visible_ = true, bool opaque_ = true)
         : solid(solid_), visible(visible_), opaque(opaque_), name(name_), skin(skin_) {}
 };
 

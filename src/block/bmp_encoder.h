@@ -13,8 +13,8 @@ struct Picture {
 };
 
 struct BMPOptions {
-    int bitsPerPixel = 24;  // 8 (indexed, at most 256 colours), 24 or 32
-    bool topDown = false;   // store the rows top row first, with a negative height
+    int bitsPerPixel = 24;   // 8 (indexed, at most 256 colours), 24 or 32
+    bool topDown = false;    // store the rows top row first, with a negative height
     int gapBeforePixels = 0; // extra bytes between the colour table and the pixels
 };
 

@@ -123,7 +123,8 @@ const char* findBMPRows(const BMPLayout& layout, const std::uint8_t* data, std::
         return why;
     }
     const std::size_t stride = bmpRowStride(layout);
-    const std::size_t count = layout.height < 0 ? 0 - std::size_t(std::int64_t(layout.height)) : std::size_t(layout.height);
+    const std::size_t count = layout.height < 0 ? 0 - std::size_t(std::int64_t(layout.height))
+                                                : std::size_t(layout.height);
     if (layout.pixelOffset > size || (count != 0 && stride > (size - layout.pixelOffset) / count))
         return "pixel data lies past the end of the file";
     rows = data + layout.pixelOffset;

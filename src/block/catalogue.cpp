@@ -359,17 +359,27 @@ const SharedFaces* sharedFacesOf(int id) {
 }
 
 CatalogueEntry makeEntry(const Row& row) {
-    CatalogueEntry entry{row.id, row.name, "", "", "", 0, row.flags == Solid, row.flags != Empty,
-                         row.flags == Solid};
+    CatalogueEntry entry{row.id, row.name, "", "", "", 0, row.flags == Solid, row.flags != Empty, row.flags == Solid};
     const std::string own = "img/" + blockFolder(row.id) + "/";
     const std::string top = own + "top.bmp", side = own + "side.bmp", bottom = own + "bottom.bmp";
     switch (row.faces) {
-    case NoFaces: break;
-    case OnePicture: entry.top = entry.side = entry.bottom = top; break;
-    case Column: entry.top = top, entry.side = side, entry.bottom = top; break;
-    case ThreeFiles: entry.top = top, entry.side = side, entry.bottom = bottom; break;
-    case TopAndBottom: entry.top = top, entry.side = top, entry.bottom = bottom; break;
-    case TopAndSide: entry.top = top, entry.side = side, entry.bottom = side; break;
+    case NoFaces:
+        break;
+    case OnePicture:
+        entry.top = entry.side = entry.bottom = top;
+        break;
+    case Column:
+        entry.top = top, entry.side = side, entry.bottom = top;
+        break;
+    case ThreeFiles:
+        entry.top = top, entry.side = side, entry.bottom = bottom;
+        break;
+    case TopAndBottom:
+        entry.top = top, entry.side = top, entry.bottom = bottom;
+        break;
+    case TopAndSide:
+        entry.top = top, entry.side = side, entry.bottom = side;
+        break;
     case Shared: {
         const SharedFaces& shared = *sharedFacesOf(row.id);
         entry.top = shared.top ? path(shared.top) : top;
@@ -380,10 +390,18 @@ CatalogueEntry makeEntry(const Row& row) {
     }
     switch (row.faces) {
     case NoFaces:
-    case OnePicture: entry.skinType = 0; break;
-    case Column: entry.skinType = 1; break;
-    case Shared: entry.skinType = entry.top == entry.bottom ? 1 : 2; break;
-    default: entry.skinType = 2; break;
+    case OnePicture:
+        entry.skinType = 0;
+        break;
+    case Column:
+        entry.skinType = 1;
+        break;
+    case Shared:
+        entry.skinType = entry.top == entry.bottom ? 1 : 2;
+        break;
+    default:
+        entry.skinType = 2;
+        break;
     }
     auto exception = skinTypeExceptions.find(row.id);
     if (exception != skinTypeExceptions.end())

@@ -18,11 +18,11 @@ int litChannel(int channel, CubeFace face);
 // picture's top row. The top picture lies on the top face, a diamond, tilted
 // back: its top row along the far right edge. The side picture stands on
 // both lower faces. At size 32 each texel covers about two by two pixels.
-void forEachCubePixel(int size, const std::function<void(int x, int y, CubeFace face, int u, int v)> &visit);
+void forEachCubePixel(int size, const std::function<void(int x, int y, CubeFace face, int u, int v)>& visit);
 
 // An 8 x 8 picture as 0xRRGGBB words, its top row first.
 using CubePicture = std::function<std::uint32_t(int u, int v)>;
 
 // The cube in the form X window managers take icons in: size x size words
 // of 0xAARRGGBB, row by row from the top, fully transparent around the cube.
-std::vector<std::uint32_t> cubeIcon(int size, const CubePicture &top, const CubePicture &side);
+std::vector<std::uint32_t> cubeIcon(int size, const CubePicture& top, const CubePicture& side);

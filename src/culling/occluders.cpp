@@ -51,7 +51,8 @@ std::vector<Occluder> mergeFaces(Side facing, std::vector<std::array<int, 3>> ce
                                  const std::function<CellLook(int, int, int)>& look) {
     const int axis = axisOf(facing), u = (axis + 1) % 3, v = (axis + 2) % 3;
     // By plane; faces in a single plane need no sorting.
-    const bool onePlane = std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return c[axis] == cells[0][axis]; });
+    const bool onePlane =
+        std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return c[axis] == cells[0][axis]; });
     if (!onePlane)
         std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return a[axis] < b[axis]; });
     const int plus = towardPlus(facing);

@@ -81,8 +81,10 @@ bool OcclusionPicture::eachSquare(const Squares& under, Skip skip, Visit visit) 
         for (int tileCol = under.col0 / tileSize; tileCol <= under.col1 / tileSize; ++tileCol) {
             if (skip(tiles[std::size_t(tileRow) * tileColumns + tileCol], tileRow, tileCol))
                 continue;
-            const int row0 = std::max(under.row0, tileRow * tileSize), row1 = std::min(under.row1, tileRow * tileSize + tileSize - 1);
-            const int col0 = std::max(under.col0, tileCol * tileSize), col1 = std::min(under.col1, tileCol * tileSize + tileSize - 1);
+            const int row0 = std::max(under.row0, tileRow * tileSize),
+                      row1 = std::min(under.row1, tileRow * tileSize + tileSize - 1);
+            const int col0 = std::max(under.col0, tileCol * tileSize),
+                      col1 = std::min(under.col1, tileCol * tileSize + tileSize - 1);
             for (int row = row0; row <= row1; ++row)
                 for (int col = col0; col <= col1; ++col)
                     if (!visit(row, col))
@@ -92,8 +94,10 @@ bool OcclusionPicture::eachSquare(const Squares& under, Skip skip, Visit visit) 
 }
 
 OcclusionPicture::Squares OcclusionPicture::squaresUnder(float minX, float maxX, float minY, float maxY) const {
-    return {std::max(0, int(std::floor(minX / squareWidth))), std::min(columns - 1, int(std::floor(maxX / squareWidth))),
-            std::max(0, int(std::floor(minY / squareHeight))), std::min(rows - 1, int(std::floor(maxY / squareHeight)))};
+    return {std::max(0, int(std::floor(minX / squareWidth))),
+            std::min(columns - 1, int(std::floor(maxX / squareWidth))),
+            std::max(0, int(std::floor(minY / squareHeight))),
+            std::min(rows - 1, int(std::floor(maxY / squareHeight)))};
 }
 
 float OcclusionPicture::viewDepth(const Vector& p) const {
@@ -322,7 +326,9 @@ bool OcclusionPicture::hides(const Box& box) const {
                            (k & 4) ? box.max.z : box.min.z);
             w[i] = viewDepth(at[i]);
         }
-        const auto keep = [&](const Vector& p) { corner[corners++] = projectAt(p, std::max(nearPlaneCut, viewDepth(p))); };
+        const auto keep = [&](const Vector& p) {
+            corner[corners++] = projectAt(p, std::max(nearPlaneCut, viewDepth(p)));
+        };
         for (int i = 0; i < 4; ++i) {
             const int j = (i + 1) % 4;
             if (w[i] >= nearPlaneCut)
@@ -386,9 +392,9 @@ bool OcclusionPicture::hides(const Box& box) const {
             const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
             float shown[4], mostShown = 0;
             for (int k = 0; k < 4; ++k) {
-                shown[k] = square.onePlane ? square.inverseW + square.inverseWPerX * xs[k & 1] +
-                                                 square.inverseWPerY * ys[k >> 1]
-                                           : 1 / square.depth;
+                shown[k] = square.onePlane
+                               ? square.inverseW + square.inverseWPerX * xs[k & 1] + square.inverseWPerY * ys[k >> 1]
+                               : 1 / square.depth;
                 mostShown = std::max(mostShown, shown[k]);
             }
             // depthMargin where it is least, so that the limit stays a plane.

@@ -72,8 +72,8 @@ private:
         float depth = 0;
         bool onePlane = false;
         float inverseW = 0, inverseWPerX = 0, inverseWPerY = 0; // at pixel (x, y): inverseW + perX x + perY y
-        Side facing = PosY;                                      // the plane's faces look toward facing
-        float at = 0;                                            // and lie there along its axis
+        Side facing = PosY;                                     // the plane's faces look toward facing
+        float at = 0;                                           // and lie there along its axis
     };
 
     // Squares side by side, tileSize by tileSize: how many of a tile's

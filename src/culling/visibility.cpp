@@ -76,9 +76,7 @@ bool inGrid(const ChunkCoords& c) {
     return c.x >= 0 && c.x < chunksPerAxis && c.y >= 0 && c.y < chunksPerAxis && c.z >= 0 && c.z < chunksPerAxis;
 }
 
-Box boundsOf(const ChunkCoords& c) {
-    return Box::cell(c.x, c.y, c.z).scaled(float(chunkSize));
-}
+Box boundsOf(const ChunkCoords& c) { return Box::cell(c.x, c.y, c.z).scaled(float(chunkSize)); }
 
 } // namespace
 
@@ -156,5 +154,6 @@ void sortNearestFirst(const Vector& eye, std::vector<ChunkCoords>& chunks) {
         const int steps = std::abs(c.x - ex) + std::abs(c.y - ey) + std::abs(c.z - ez);
         return steps * chunkCount + chunkNumber(c.x, c.y, c.z);
     };
-    std::sort(chunks.begin(), chunks.end(), [&](const ChunkCoords& a, const ChunkCoords& b) { return key(a) < key(b); });
+    std::sort(chunks.begin(), chunks.end(),
+              [&](const ChunkCoords& a, const ChunkCoords& b) { return key(a) < key(b); });
 }

@@ -31,7 +31,9 @@ extern const int sideStep[sideCount][3];
 class SideLinks {
 public:
     bool linked(Side a, Side b) const { return (bits >> (a * sideCount + b)) & 1u; }
-    void link(Side a, Side b) { bits |= (std::uint64_t(1) << (a * sideCount + b)) | (std::uint64_t(1) << (b * sideCount + a)); }
+    void link(Side a, Side b) {
+        bits |= (std::uint64_t(1) << (a * sideCount + b)) | (std::uint64_t(1) << (b * sideCount + a));
+    }
     static SideLinks everything();
     bool operator==(const SideLinks& o) const { return bits == o.bits; }
     bool operator!=(const SideLinks& o) const { return bits != o.bits; }

@@ -80,7 +80,8 @@ void removeStaleTemporaries(const std::string& path) {
         if (fd < 0)
             continue; // another user's, or gone already
         // Its own inode's name, no writer's lock on it, and still the file at that name.
-        struct stat opened {}, named {};
+        struct stat opened {
+        }, named{};
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
             name.compare(prefix.size(), tagLength, inodeTag(opened)) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&

@@ -18,8 +18,8 @@ std::string followLinks(const std::string& path);
 // given the first free of its names (Aside::secondName), so that the rename
 // cannot lose it.
 struct KeepAside {
-    NameFor nameFor;       // empty: the old file is not kept
-    std::string keptAs;    // set once it has its name
+    NameFor nameFor;            // empty: the old file is not kept
+    std::string keptAs;         // set once it has its name
     bool nothingToKeep = false; // no file was at the path
 };
 

@@ -12,7 +12,7 @@ extern unsigned int terrainAtlasID; // the atlas texture, 0 until it exists
 extern int nowSlotNumber;           // the next free atlas slot
 extern UI gameUI;                   // the crosshair overlay
 extern UI inventoryUI;
-extern UI menuUI;                   // the pause menu
+extern UI menuUI; // the pause menu
 extern UI titleUI;
 extern Keyboard keyboard;
 extern Mouse mouse;

@@ -18,10 +18,10 @@ IconPicture iconFromTheAtlas() {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas->data());
 
     // A slot holds its picture bottom row first.
-    auto picture = [atlas](const UVRect &rect) -> CubePicture {
+    auto picture = [atlas](const UVRect& rect) -> CubePicture {
         const int left = int(rect.uMin * atlasWidth), bottom = int(rect.vMin * atlasHeight);
         return [atlas, left, bottom](int u, int v) {
-            const unsigned char *p = &(*atlas)[(std::size_t(bottom + slotSize - 1 - v) * atlasWidth + left + u) * 4];
+            const unsigned char* p = &(*atlas)[(std::size_t(bottom + slotSize - 1 - v) * atlasWidth + left + u) * 4];
             return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]);
         };
     };

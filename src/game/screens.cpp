@@ -62,7 +62,7 @@ void saveWorld() {
         std::printf("%s could not be written: %s\n", mapFileName, why.c_str());
     std::fflush(stdout);
     showMessage(saved ? outcome : "Failed to save: " + why, !saved); // one line fits the window
-    if (saved && !kept.empty()) // as the console said
+    if (saved && !kept.empty())                                      // as the console said
         showMessage("The map it replaced is kept as " + kept, false);
     recoveryAfterSave(saved, originOfBytes(written.data(), written.size()));
 }
@@ -73,8 +73,8 @@ void UIInit() {
     //                   visible clickable  x    y   w    h    fill                    border
     // Labels sit on the font's baseline rule, which leaves the "+" glyph 4
     // pixels low: raised by that, it is centred on the aim point (400, 300).
-    gameUI.panels.push_back(Panel(true, false, 0, 4, 800, 600, clear, clearWhite,
-                                  Text(true, "+", Color(0, 0, 0, 0.75f))));
+    gameUI.panels.push_back(
+        Panel(true, false, 0, 4, 800, 600, clear, clearWhite, Text(true, "+", Color(0, 0, 0, 0.75f))));
 
     menuUI.panels.push_back(Panel(true, true, 100, 100, 600, 400, Color(0, 0, 0, 0.5f), white, Text::none()));
     menuUI.panels.push_back(Panel(true, true, 300, 300, 200, 100, Color(1, 0, 0, 0.25f), clearWhite,
@@ -89,8 +89,7 @@ void UIInit() {
         Panel(true, true, 300, 450, 200, 100, clear, clearWhite, Text(true, "Cubeshore", magenta)));
     titleUI.panels.push_back(
         Panel(true, true, 300, 300, 200, 100, white, white, Text(true, "Start", magenta), startGame));
-    titleUI.panels.push_back(
-        Panel(true, true, 300, 100, 200, 100, white, white, Text(true, "End", magenta), endGame));
+    titleUI.panels.push_back(Panel(true, true, 300, 100, 200, 100, white, white, Text(true, "End", magenta), endGame));
     titleUI.panels.push_back(Panel(true, true, 0, 34, 800, 40, clear, clearWhite, Text(true, controlsLine, hint)));
     titleUI.panels.push_back(
         Panel(false, false, 525, 300, 200, 100, white, white, Text(true, "Recover", magenta), recoverWorld));

@@ -56,9 +56,7 @@ PointerTravel Mouse::motionTo(int x, int y) {
     return travel;
 }
 
-bool Mouse::wantsWarp(int homeX, int homeY) const {
-    return warpsInFlight == 0 && (lastX != homeX || lastY != homeY);
-}
+bool Mouse::wantsWarp(int homeX, int homeY) const { return warpsInFlight == 0 && (lastX != homeX || lastY != homeY); }
 
 void Mouse::warped(int x, int y, int ahead) {
     ++warpsInFlight;

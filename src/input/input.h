@@ -44,12 +44,12 @@ struct PointerTravel {
 // count. It comes after the motion events known to be queued ahead of it, at
 // the warp's point; and not at all when the pointer stood there already.
 struct Mouse {
-    int lastX = 0, lastY = 0;  // pointer position of the last motion event
-    bool firstMove = true;     // the next motion, not a warp's own event, only records the position
-    bool uiMode = true;        // pointer free for the screens (cursor shown)
-    int warpsInFlight = 0;     // warps whose own motion event has not arrived yet
-    int warpX = 0, warpY = 0;  // where the last warp puts the pointer
-    int motionsAhead = 0;      // motion events known to come before the last warp's own
+    int lastX = 0, lastY = 0; // pointer position of the last motion event
+    bool firstMove = true;    // the next motion, not a warp's own event, only records the position
+    bool uiMode = true;       // pointer free for the screens (cursor shown)
+    int warpsInFlight = 0;    // warps whose own motion event has not arrived yet
+    int warpX = 0, warpY = 0; // where the last warp puts the pointer
+    int motionsAhead = 0;     // motion events known to come before the last warp's own
 
     // Applies uiMode to the cursor; entering look mode sets firstMove.
     // Needs a current GLUT window.

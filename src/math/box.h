@@ -23,7 +23,9 @@ struct Box {
     // Both corners multiplied by s: a box in cells to one in world units, say.
     Box scaled(float s) const { return {min * s, max * s}; }
     // d further out on every side.
-    Box grown(float d) const { return {Vector(min.x - d, min.y - d, min.z - d), Vector(max.x + d, max.y + d, max.z + d)}; }
+    Box grown(float d) const {
+        return {Vector(min.x - d, min.y - d, min.z - d), Vector(max.x + d, max.y + d, max.z + d)};
+    }
     // Inclusive of the surface.
     bool contains(const Vector& p) const {
         return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;

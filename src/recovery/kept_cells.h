@@ -31,6 +31,6 @@ private:
         std::size_t index;
         std::uint8_t id;
     };
-    std::vector<Edit> edits; // since the last reset or snapshot, in order
+    std::vector<Edit> edits;                 // since the last reset or snapshot, in order
     const std::uint8_t* handedOut = nullptr; // the last snapshot's storage, to know it when it comes back
 };

@@ -11,7 +11,8 @@ void RecoverySchedule::edited(double now) {
 }
 
 bool RecoverySchedule::due(double now) const {
-    return pendingSince >= 0 && !writing() && now >= std::max(pendingSince + settleSeconds, lastWrite + intervalSeconds);
+    return pendingSince >= 0 && !writing() &&
+           now >= std::max(pendingSince + settleSeconds, lastWrite + intervalSeconds);
 }
 
 void RecoverySchedule::writeStarted(double now) {

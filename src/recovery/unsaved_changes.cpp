@@ -139,8 +139,8 @@ void UnsavedChanges::takeOutcome(bool written, double now) {
 // write (a copy the player renamed there, another game's), went aside whole.
 void UnsavedChanges::tellSetAside() {
     for (const RecoveryWriter::SetAside& aside : writer.takeSetAside()) {
-        print("The file that was at " + writer.path() + ", written " + describeTime(aside.written) +
-              ", is kept as " + aside.keptAs);
+        print("The file that was at " + writer.path() + ", written " + describeTime(aside.written) + ", is kept as " +
+              aside.keptAs);
         screens.message("The file that was at " + writer.path() + " is kept as " + aside.keptAs, false);
     }
 }
@@ -175,8 +175,8 @@ void UnsavedChanges::refuseCopy(const EarlierCopy& copy, const std::string& reas
     print("[ERROR] Bad recovery copy: " + copy.path + ": " + reason);
     if (copy.kind != CopyName::copy)
         return;
-    const std::string kept =
-        keepUnderFreeName(copy.path, [&](int number) { return unloadableName(copy.path, number); }, Aside::moved);
+    const std::string kept = keepUnderFreeName(
+        copy.path, [&](int number) { return unloadableName(copy.path, number); }, Aside::moved);
     if (kept.empty()) {
         writeElsewhere();
         screens.startupNote(copy.path + " could not be read: it stays as it is");
@@ -208,17 +208,16 @@ bool UnsavedChanges::offerCopy(const EarlierCopy& copy) {
 
     const std::string when = describeTime(copy.written);
     print("Unsaved changes found in " + copy.path + ", written " + when);
-    const std::string start =
-        "\"Start\" plays " + mapPath + " and " +
-        (copy.kind == CopyName::copy
-             ? "keeps them as " + firstFreeName([&](int number) { return asideName(copy.path, copy.written, number); })
-             : "leaves them where they are");
+    const std::string start = "\"Start\" plays " + mapPath + " and " +
+                              (copy.kind == CopyName::copy ? "keeps them as " + firstFreeName([&](int number) {
+                                                                 return asideName(copy.path, copy.written, number);
+                                                             })
+                                                           : "leaves them where they are");
     print("\"Recover\" plays them; " + start);
     // One note, one line for each: which copy, then what each button does with it.
     std::string offer = "Unsaved changes of " + when + " are in " + copy.path + "\n\"Recover\" plays them\n" + start;
     if (!offeredOrigin.sameAs(worldOrigin)) {
-        const std::string changed = mapPath +
-                                    (offeredOrigin.kind == MapOrigin::Kind::unknown ? " may have" : " has") +
+        const std::string changed = mapPath + (offeredOrigin.kind == MapOrigin::Kind::unknown ? " may have" : " has") +
                                     " changed since these unsaved changes were made";
         print(changed + ": saving them keeps it under a name of its own first");
         offer += "\n" + changed;
@@ -239,13 +238,12 @@ void UnsavedChanges::showOtherCopies(const std::vector<EarlierCopy>& others) {
     // Named as they are: the shared name (an earlier game's copy that is not
     // on offer) matches no pattern of the names with a time in them.
     const std::string copyPath = recoveryPathFor(mapPath);
-    const bool atTheSharedName = std::any_of(others.begin(), others.end(),
-                                             [&](const EarlierCopy& other) { return other.path == copyPath; });
+    const bool atTheSharedName =
+        std::any_of(others.begin(), others.end(), [&](const EarlierCopy& other) { return other.path == copyPath; });
     std::string names = taggedName(copyPath, "-*");
     if (atTheSharedName)
         names = others.size() == 2 ? others[0].path + " and " + others[1].path : copyPath + " and " + names;
-    screens.startupNote(std::to_string(others.size()) + " more copies of unsaved changes are in this folder: " +
-                        names);
+    screens.startupNote(std::to_string(others.size()) + " more copies of unsaved changes are in this folder: " + names);
 }
 
 // This game is about to keep its copy at the shared name: a copy an earlier
@@ -257,8 +255,8 @@ void UnsavedChanges::clearTheSharedName() {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return;
-    const std::string kept =
-        keepUnderFreeName(path, [&](int number) { return asideName(path, info.st_mtime, number); }, Aside::moved);
+    const std::string kept = keepUnderFreeName(
+        path, [&](int number) { return asideName(path, info.st_mtime, number); }, Aside::moved);
     if (kept.empty()) {
         writeElsewhere();
         print("[ERROR] The unsaved changes in " + path + " could not be set aside: they stay there");
@@ -330,7 +328,7 @@ void UnsavedChanges::decline() {
 void UnsavedChanges::edited(int x, int y, int z, int id) {
     const std::size_t index = MapCells::indexOf(x, y, z);
     if (index >= cellsKept.cells().ids.size())
-        return; // the cell is outside the world
+        return;                                 // the cell is outside the world
     const std::uint8_t kept = std::uint8_t(id); // as the map file holds it
     if (cellsKept.cells().ids[index] == kept)
         return; // the cell holds what it held: nothing is unsaved

@@ -21,7 +21,7 @@
 // What the screens show for the copies. Console lines are printed here.
 struct RecoveryScreens {
     std::function<void(const std::string& text, bool problem)> message; // a note for a few seconds
-    std::function<void(const std::string& text)> startupNote;          // until "Start"
+    std::function<void(const std::string& text)> startupNote;           // until "Start"
     std::function<void(bool shown)> recoverButton;
 };
 
@@ -107,11 +107,11 @@ private:
     RecoveryWriter writer;
     int folderLock = -1; // held for the game's life: see claimFolder
     std::time_t started = 0;
-    MapOrigin worldOrigin;     // the map file the world was made from, as the copies record it
-    bool copyHeld = false;     // the file at the writer's path is this game's to replace and remove
-    bool ownName = false;      // the writer writes under this game's own name, not the shared one
-    bool announced = false;    // the console has said where the changes are kept
-    bool failing = false;      // the last write failed and said so
+    MapOrigin worldOrigin;  // the map file the world was made from, as the copies record it
+    bool copyHeld = false;  // the file at the writer's path is this game's to replace and remove
+    bool ownName = false;   // the writer writes under this game's own name, not the shared one
+    bool announced = false; // the console has said where the changes are kept
+    bool failing = false;   // the last write failed and said so
     bool changesUnsaved = false;
     std::string recoveredFrom; // the copy "Recover" played, until the world is saved
 

@@ -92,10 +92,10 @@ private:
     std::thread worker;
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<MapCells> job;    // handed over, not yet taken
+    std::optional<MapCells> job; // handed over, not yet taken
     MapOrigin jobOrigin;
-    MapCells spare;                 // the last job's cells, for the next one
-    bool busy = false;              // a job handed over or being written
+    MapCells spare;    // the last job's cells, for the next one
+    bool busy = false; // a job handed over or being written
     bool quitting = false;
     std::optional<bool> outcome;
     std::optional<Mark> own;        // the file at the path that is this game's; under `mutex`

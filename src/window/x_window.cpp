@@ -236,8 +236,8 @@ std::vector<ActiveWindowChange> activeWindowChanges() {
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     Window active = None;
-    if (XGetWindowProperty(display, serverTimes.root, serverTimes.activeWindow, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &left, &data) == Success &&
+    if (XGetWindowProperty(display, serverTimes.root, serverTimes.activeWindow, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &left, &data) == Success &&
         type == XA_WINDOW && format == 32 && count == 1)
         active = Window(*reinterpret_cast<unsigned long*>(data));
     if (data)

@@ -38,9 +38,12 @@ const Face faces[6] = {
 
 const UVRect& rectOf(const Skin& skin, FaceRect rect) {
     switch (rect) {
-    case FaceRect::Top: return skin.top;
-    case FaceRect::Bottom: return skin.bottom;
-    default: return skin.side;
+    case FaceRect::Top:
+        return skin.top;
+    case FaceRect::Bottom:
+        return skin.bottom;
+    default:
+        return skin.side;
     }
 }
 
@@ -134,7 +137,8 @@ void Chunk::groupQuads(const World& world, const std::vector<Quad>& quads) {
     for (int i = 0; i < span; ++i)
         for (int j = 0; j < span; ++j)
             for (int k = 0; k < span; ++k) {
-                looks[std::size_t((i * span + j) * span + k)] = lookOf(world, origin[0] + i, origin[1] + j, origin[2] + k);
+                looks[std::size_t((i * span + j) * span + k)] =
+                    lookOf(world, origin[0] + i, origin[1] + j, origin[2] + k);
             }
     auto look = [&](int x, int y, int z) {
         return looks[std::size_t(((x - origin[0]) * span + (y - origin[1])) * span + (z - origin[2]))];

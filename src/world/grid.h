@@ -1,8 +1,8 @@
 // The world's extents and the cell layout inside a chunk, written down once.
 #pragma once
 
-constexpr int worldSize = 128;                      // cells along x, y and z
-constexpr int chunkSize = 16;                       // cells along each edge of a chunk
+constexpr int worldSize = 128;                       // cells along x, y and z
+constexpr int chunkSize = 16;                        // cells along each edge of a chunk
 constexpr int chunksPerAxis = worldSize / chunkSize; // 8
 constexpr int cellsPerChunk = chunkSize * chunkSize * chunkSize;
 

@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int tileSize = worldSize;                  // one layer per 128 x 128 tile
-constexpr int tilesPerRow = mapWidth / tileSize;     // 16
+constexpr int tileSize = worldSize;              // one layer per 128 x 128 tile
+constexpr int tilesPerRow = mapWidth / tileSize; // 16
 constexpr std::size_t paletteOffset = bmpHeaderSize;
 constexpr std::size_t pixelOffset = paletteOffset + 1024;
 constexpr std::size_t mapFileSize = pixelOffset + std::size_t(mapWidth) * mapHeight; // 2098230
@@ -39,7 +39,8 @@ constexpr std::size_t mapFileSize = pixelOffset + std::size_t(mapWidth) * mapHei
 // Calls visit(cell, pixel) for every cell of the world and the index of its
 // pixel in the pixel data, chunk by chunk in the chunks' own cell order: the
 // same pairing as pixelToWorld, without working it out per pixel.
-template <typename WorldType, typename Visit> void forEachCellAndPixel(WorldType& world, Visit visit) {
+template <typename WorldType, typename Visit>
+void forEachCellAndPixel(WorldType& world, Visit visit) {
     for (auto& plane : world.chunks)
         for (auto& row : plane)
             for (auto& chunk : row) {
@@ -48,8 +49,8 @@ template <typename WorldType, typename Visit> void forEachCellAndPixel(WorldType
                     for (int ly = 0; ly < chunkSize; ++ly) {
                         const int x = chunk->chunkX * chunkSize + lx, y = chunk->chunkY * chunkSize + ly;
                         // Layer y is tile (y % 16, y / 16); cell (x, y, z) is its pixel (x, z).
-                        const std::size_t column =
-                            std::size_t(y / tilesPerRow * tileSize) * mapWidth + (y % tilesPerRow) * tileSize + x;
+                        const std::size_t column = std::size_t(y / tilesPerRow * tileSize) * mapWidth +
+                                                   (y % tilesPerRow) * tileSize + x;
                         for (int lz = 0; lz < chunkSize; ++lz)
                             visit(*cell++, column + std::size_t(chunk->chunkZ * chunkSize + lz) * mapWidth);
                     }
@@ -122,7 +123,9 @@ std::vector<std::uint8_t> encodeMapFile(const MapCells& cells) {
     return file;
 }
 
-bool writeMapFile(const std::string& path, const MapCells& cells) { return writeFileAtomically(path, encodeMapFile(cells), false); }
+bool writeMapFile(const std::string& path, const MapCells& cells) {
+    return writeFileAtomically(path, encodeMapFile(cells), false);
+}
 
 std::string unloadableName(const std::string& path, int number) {
     return taggedName(path, number == 1 ? ".unloadable" : ".unloadable-" + std::to_string(number));
@@ -140,7 +143,8 @@ int MapCells::blockAt(int x, int y, int z) const {
 std::size_t MapCells::indexOf(int x, int y, int z) {
     if (!inWorld(x, y, z))
         return noCell;
-    const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z), column = std::size_t(y % tilesPerRow * tileSize + x);
+    const std::size_t row = std::size_t(y / tilesPerRow * tileSize + z),
+                      column = std::size_t(y % tilesPerRow * tileSize + x);
     return row * mapWidth + column;
 }
 

@@ -29,18 +29,30 @@ void World::setBlock(int x, int y, int z, int id) {
 
     // A chunk's faces depend only on the cells that share a face with its own.
     const int last = chunkSize - 1, lastChunk = chunksPerAxis - 1;
-    if (lx == 0 && cx > 0) chunkAt(cx - 1, cy, cz).dirty = true;
-    if (lx == last && cx < lastChunk) chunkAt(cx + 1, cy, cz).dirty = true;
-    if (ly == 0 && cy > 0) chunkAt(cx, cy - 1, cz).dirty = true;
-    if (ly == last && cy < lastChunk) chunkAt(cx, cy + 1, cz).dirty = true;
-    if (lz == 0 && cz > 0) chunkAt(cx, cy, cz - 1).dirty = true;
-    if (lz == last && cz < lastChunk) chunkAt(cx, cy, cz + 1).dirty = true;
+    if (lx == 0 && cx > 0)
+        chunkAt(cx - 1, cy, cz).dirty = true;
+    if (lx == last && cx < lastChunk)
+        chunkAt(cx + 1, cy, cz).dirty = true;
+    if (ly == 0 && cy > 0)
+        chunkAt(cx, cy - 1, cz).dirty = true;
+    if (ly == last && cy < lastChunk)
+        chunkAt(cx, cy + 1, cz).dirty = true;
+    if (lz == 0 && cz > 0)
+        chunkAt(cx, cy, cz - 1).dirty = true;
+    if (lz == last && cz < lastChunk)
+        chunkAt(cx, cy, cz + 1).dirty = true;
 
     // How the faces of a chunk join (culling/occlusion.h) also depends on the
     // cells diagonally across the chunk's edges: those chunks redo just that.
-    const int step[3] = {lx == 0 && cx > 0 ? -1 : lx == last && cx < lastChunk ? 1 : 0,
-                         ly == 0 && cy > 0 ? -1 : ly == last && cy < lastChunk ? 1 : 0,
-                         lz == 0 && cz > 0 ? -1 : lz == last && cz < lastChunk ? 1 : 0};
+    const int step[3] = {lx == 0 && cx > 0              ? -1
+                         : lx == last && cx < lastChunk ? 1
+                                                        : 0,
+                         ly == 0 && cy > 0              ? -1
+                         : ly == last && cy < lastChunk ? 1
+                                                        : 0,
+                         lz == 0 && cz > 0              ? -1
+                         : lz == last && cz < lastChunk ? 1
+                                                        : 0};
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b)
             if (step[a] != 0 && step[b] != 0) {

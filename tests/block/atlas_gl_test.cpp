@@ -138,7 +138,7 @@ TEST_F(AtlasTest, EachFileLandsInTheNextSlotWithItsLine) {
         int bits;
         int start; // counter before the add
         int col, row;
-    } cases[] = {{24, 0, 0, 0}, {8, 1, 1, 0}, {32, 2, 2, 0}, {24, 31, 31, 0},
+    } cases[] = {{24, 0, 0, 0},  {8, 1, 1, 0},   {32, 2, 2, 0},   {24, 31, 31, 0},
                  {24, 32, 0, 1}, {32, 33, 1, 1}, {8, 305, 17, 9}, {24, 511, 31, 15}};
     std::vector<std::pair<int, Bytes>> filled;
     std::string expectedConsole;
@@ -169,9 +169,8 @@ TEST_F(AtlasTest, MissingFileGivesSlotZeroAndLaterFilesMoveUp) {
     EXPECT_EQ(add(missing), getUV(0, 0));
     EXPECT_EQ(add(pathC), getUV(2, 0));
     EXPECT_EQ(slot, 3);
-    EXPECT_EQ(console, addedLine(pathA, 0, 0) + "\n[ERROR] File not found: " + missing + "\n" +
-                           addedLine(pathB, 1, 0) + "\n[ERROR] File not found: " + missing + "\n" +
-                           addedLine(pathC, 2, 0) + "\n");
+    EXPECT_EQ(console, addedLine(pathA, 0, 0) + "\n[ERROR] File not found: " + missing + "\n" + addedLine(pathB, 1, 0) +
+                           "\n[ERROR] File not found: " + missing + "\n" + addedLine(pathC, 2, 0) + "\n");
     // The rectangles handed out point at each file's own picture.
     expectOnly(readAtlas(atlas), {{0, pixelsReadBack(a, 24)}, {1, pixelsReadBack(b, 24)}, {2, pixelsReadBack(c, 24)}});
 }
@@ -181,13 +180,10 @@ TEST_F(AtlasTest, PictureOfAnotherSizeIsRefusedAndTouchesNothing) {
     const std::string pathFirst = write("first.bmp", first);
     add(pathFirst);
     console.clear();
-    const struct {
-        int width, height;
-    } sizes[] = {{16, 16}, {4, 4}, {8, 16}, {9, 8}, {1024, 1}};
+    const struct { int width, height; } sizes[] = {{16, 16}, {4, 4}, {8, 16}, {9, 8}, {1024, 1}};
     for (const auto& size : sizes) {
-        const std::string path =
-            write(std::to_string(size.width) + "x" + std::to_string(size.height) + ".bmp",
-                  picture(5, size.width, size.height));
+        const std::string path = write(std::to_string(size.width) + "x" + std::to_string(size.height) + ".bmp",
+                                       picture(5, size.width, size.height));
         EXPECT_EQ(add(path), getUV(0, 0)) << path;
         EXPECT_EQ(slot, 1) << path;
         EXPECT_EQ(console, "[ERROR] Bad texture file: " + path + ": " + std::to_string(size.width) + " x " +
@@ -209,8 +205,7 @@ TEST_F(AtlasTest, FullAtlasRefusesFurtherFiles) {
     EXPECT_EQ(slot, 512);
     EXPECT_EQ(add(pathExtra), getUV(0, 0));
     EXPECT_EQ(slot, 512);
-    EXPECT_EQ(console,
-              addedLine(pathLast, 31, 15) + "\n[ERROR] Texture atlas is full, not added: " + pathExtra + "\n");
+    EXPECT_EQ(console, addedLine(pathLast, 31, 15) + "\n[ERROR] Texture atlas is full, not added: " + pathExtra + "\n");
     expectOnly(readAtlas(atlas), {{511, pixelsReadBack(last, 24)}});
 }
 

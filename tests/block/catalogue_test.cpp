@@ -182,8 +182,8 @@ TEST(CatalogueTest, EachFaceShowsItsFileAndTheSkinTypeSaysWhichFacesShare) {
         {99, img("garbage_bag/top"), img("garbage_bag/side"), img("garbage_bag/side"), 2},
         {100, img("designated_garbage_bag/top"), img("designated_garbage_bag/side"),
          img("designated_garbage_bag/bottom"), 3},
-        {107, img("inedible_mashroom_cap/top"), img("inedible_mashroom_cap/top"),
-         img("inedible_mashroom_cap/bottom"), 2},
+        {107, img("inedible_mashroom_cap/top"), img("inedible_mashroom_cap/top"), img("inedible_mashroom_cap/bottom"),
+         2},
         {137, img("the_fool/top"), img("the_fool/side"), img("the_fool/side"), 2},
         {138, img("the_magician/top"), img("the_fool/side"), img("the_fool/side"), 2},
         {147, img("wheel_of_fortune/top"), img("the_fool/side"), img("the_fool/side"), 2},
@@ -212,17 +212,10 @@ TEST(CatalogueTest, EveryShownFileLoadsOnceIntoItsFixedSlot) {
     const std::vector<std::string>& order = textureLoadOrder();
     ASSERT_EQ(order.size(), 306u);
     const std::map<std::string, int> slots = {
-        {"img/nf/top.bmp", 0},
-        {"img/soil/top.bmp", 1},
-        {"img/grass/top.bmp", 2},
-        {"img/grass/side.bmp", 3},
-        {"img/stone/top.bmp", 4},
-        {"img/fossil/top.bmp", 74},
-        {"img/fossil/side.bmp", 75},
-        {"img/amber/top.bmp", 76},
-        {"img/wire_h/top.bmp", 222},
-        {"img/wire_h/side.bmp", 223},
-        {"img/cl_karada/top.bmp", 305},
+        {"img/nf/top.bmp", 0},        {"img/soil/top.bmp", 1},        {"img/grass/top.bmp", 2},
+        {"img/grass/side.bmp", 3},    {"img/stone/top.bmp", 4},       {"img/fossil/top.bmp", 74},
+        {"img/fossil/side.bmp", 75},  {"img/amber/top.bmp", 76},      {"img/wire_h/top.bmp", 222},
+        {"img/wire_h/side.bmp", 223}, {"img/cl_karada/top.bmp", 305},
     };
     for (const auto& [path, slot] : slots)
         EXPECT_EQ(order[slot], path);
@@ -371,11 +364,11 @@ TEST_F(RegistryTest, EveryFaceShowsTheSlotOfItsFile) {
         EXPECT_FALSE(skin.top == fallback) << e.name << " shows the fallback picture";
     }
     // Spot checks in plain slot numbers.
-    EXPECT_EQ(registry.get(2).skin.bottom, getUV(1, 0));      // Grass: soil below
-    EXPECT_EQ(registry.get(68).skin.side, getUV(11, 2));      // Fossil side: slot 75
-    EXPECT_EQ(registry.get(67).skin.top, getUV(12, 2));       // Amber: slot 76
-    EXPECT_EQ(registry.get(169).skin.side, getUV(31, 6));     // Switch: wire side, slot 223
-    EXPECT_EQ(registry.get(255).skin.top, getUV(17, 9));      // slot 305
+    EXPECT_EQ(registry.get(2).skin.bottom, getUV(1, 0));  // Grass: soil below
+    EXPECT_EQ(registry.get(68).skin.side, getUV(11, 2));  // Fossil side: slot 75
+    EXPECT_EQ(registry.get(67).skin.top, getUV(12, 2));   // Amber: slot 76
+    EXPECT_EQ(registry.get(169).skin.side, getUV(31, 6)); // Switch: wire side, slot 223
+    EXPECT_EQ(registry.get(255).skin.top, getUV(17, 9));  // slot 305
 }
 
 TEST(RegistryLoadTest, LoadsEveryFileOnceInOrderBeforeAnyType) {

@@ -37,9 +37,9 @@ Picture pattern(int width, int height, bool variedAlpha = false) {
     p.height = height;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p.rgba.insert(p.rgba.end(), {std::uint8_t(x * 29 + y * 3 + 1), std::uint8_t(y * 31 + (x >> 8) * 7 + 2),
-                                         std::uint8_t(x ^ (y << 4)),
-                                         std::uint8_t(variedAlpha ? x * 37 + y * 11 : 200)});
+            p.rgba.insert(p.rgba.end(),
+                          {std::uint8_t(x * 29 + y * 3 + 1), std::uint8_t(y * 31 + (x >> 8) * 7 + 2),
+                           std::uint8_t(x ^ (y << 4)), std::uint8_t(variedAlpha ? x * 37 + y * 11 : 200)});
     return p;
 }
 
@@ -68,67 +68,91 @@ struct DecodeCase {
 
 const std::vector<DecodeCase>& decodeCases() {
     static const std::vector<DecodeCase> cases = {
-        {"24 bits, 8 x 8, rows of 24 bytes with no padding", pattern(8, 8), {24, false, 0},
+        {"24 bits, 8 x 8, rows of 24 bytes with no padding",
+         pattern(8, 8),
+         {24, false, 0},
          [](Bytes& f, Bytes& e) {
-             setBytes(f, 54, {0x10, 0x20, 0x30});      // stored blue, green, red
-             setBytes(e, 0, {0x30, 0x20, 0x10, 255});  // out red, green, blue
-             setBytes(f, 54 + 7 * 3, {1, 2, 3});       // last pixel of the bottom row
+             setBytes(f, 54, {0x10, 0x20, 0x30});     // stored blue, green, red
+             setBytes(e, 0, {0x30, 0x20, 0x10, 255}); // out red, green, blue
+             setBytes(f, 54 + 7 * 3, {1, 2, 3});      // last pixel of the bottom row
              setBytes(e, 7 * 4, {3, 2, 1, 255});
-             setBytes(f, 54 + 24, {4, 5, 6});          // second row starts 24 bytes on
+             setBytes(f, 54 + 24, {4, 5, 6}); // second row starts 24 bytes on
              setBytes(e, 8 * 4, {6, 5, 4, 255});
          }},
-        {"24 bits, 3 wide: rows of 12 bytes, padding skipped", pattern(3, 4), {24, false, 0},
+        {"24 bits, 3 wide: rows of 12 bytes, padding skipped",
+         pattern(3, 4),
+         {24, false, 0},
          [](Bytes& f, Bytes& e) {
              for (std::size_t row = 0; row < 4; ++row)
                  setBytes(f, 54 + row * 12 + 9, {0xAB, 0xAB, 0xAB});
              setBytes(f, 54 + 12, {7, 8, 9});
              setBytes(e, 3 * 4, {9, 8, 7, 255});
          }},
-        {"32 bits keep their own alpha", pattern(8, 8, true), {32, false, 0},
+        {"32 bits keep their own alpha",
+         pattern(8, 8, true),
+         {32, false, 0},
          [](Bytes& f, Bytes& e) {
              setBytes(f, 54, {1, 2, 3, 4});
              setBytes(e, 0, {3, 2, 1, 4});
              setBytes(f, 54 + 4, {9, 9, 9, 0});
              setBytes(e, 4, {9, 9, 9, 0});
          }},
-        {"8 bits, 8 x 8, colours from the table at offset 54", pattern(8, 8), {8, false, 0},
+        {"8 bits, 8 x 8, colours from the table at offset 54",
+         pattern(8, 8),
+         {8, false, 0},
          [](Bytes& f, Bytes& e) {
              setBytes(f, 54 + 200 * 4, {0x11, 0x22, 0x33, 0x44}); // entry 200: blue, green, red, reserved
              f.at(1078) = 200;
              setBytes(e, 0, {0x33, 0x22, 0x11, 255});
          }},
-        {"8 bits, 5 wide: rows of 8 bytes, padding skipped", pattern(5, 3), {8, false, 0},
+        {"8 bits, 5 wide: rows of 8 bytes, padding skipped",
+         pattern(5, 3),
+         {8, false, 0},
          [](Bytes& f, Bytes&) {
              setBytes(f, 54 + 0xEE * 4, {1, 1, 1, 0});
              for (std::size_t row = 0; row < 3; ++row)
                  setBytes(f, 1078 + row * 8 + 5, {0xEE, 0xEE, 0xEE});
          }},
-        {"8 bits, pixel data offset past 1078 is honoured", pattern(8, 8), {8, false, 100},
+        {"8 bits, pixel data offset past 1078 is honoured",
+         pattern(8, 8),
+         {8, false, 100},
          [](Bytes& f, Bytes&) {
              ASSERT_EQ(get32(f, 10), 1178u);
              setBytes(f, 54 + 0xEE * 4, {1, 1, 1, 0});
              std::fill(f.begin() + 1078, f.begin() + 1178, std::uint8_t(0xEE));
          }},
-        {"24 bits, pixel data offset past 54 is honoured", pattern(8, 8), {24, false, 16},
+        {"24 bits, pixel data offset past 54 is honoured",
+         pattern(8, 8),
+         {24, false, 16},
          [](Bytes& f, Bytes&) {
              ASSERT_EQ(get32(f, 10), 70u);
              std::fill(f.begin() + 54, f.begin() + 70, std::uint8_t(0x5A));
          }},
-        {"top-down 24 bits come back bottom row first", pattern(8, 8), {24, true, 0},
+        {"top-down 24 bits come back bottom row first",
+         pattern(8, 8),
+         {24, true, 0},
          [](Bytes& f, Bytes& e) {
              ASSERT_EQ(std::int32_t(get32(f, 22)), -8);
-             setBytes(f, 54, {0x10, 0x20, 0x30});     // first stored row: the top row
+             setBytes(f, 54, {0x10, 0x20, 0x30}); // first stored row: the top row
              setBytes(e, 7 * 8 * 4, {0x30, 0x20, 0x10, 255});
          }},
         {"top-down 8 bits, 5 wide", pattern(5, 3), {8, true, 0}, nullptr},
         {"top-down 32 bits", pattern(8, 8, true), {32, true, 0}, nullptr},
         {"the widest picture read: 1024 x 1", pattern(1024, 1), {24, false, 0}, nullptr},
         {"the tallest picture read: 1 x 1024, top-down", pattern(1, 1024), {24, true, 0}, nullptr},
-        {"signature is not checked", pattern(8, 8), {24, false, 0},
-         [](Bytes& f, Bytes&) { setBytes(f, 0, {'X', 'Y'}); }},
-        {"a 124-byte header on 24 bits: pixels where the offset says", pattern(8, 8), {24, false, 0},
+        {"signature is not checked",
+         pattern(8, 8),
+         {24, false, 0},
+         [](Bytes& f, Bytes&) {
+             setBytes(f, 0, {'X', 'Y'});
+         }},
+        {"a 124-byte header on 24 bits: pixels where the offset says",
+         pattern(8, 8),
+         {24, false, 0},
          [](Bytes& f, Bytes&) { put32(f, 14, 124); }},
-        {"8 bits with a 124-byte header: the colour table follows it", pattern(8, 8), {8, false, 84},
+        {"8 bits with a 124-byte header: the colour table follows it",
+         pattern(8, 8),
+         {8, false, 84},
          [](Bytes& f, Bytes&) {
              // Grow the 40-byte header to 124 bytes: the table moves 84 bytes on,
              // into the gap before the pixels.
@@ -136,7 +160,9 @@ const std::vector<DecodeCase>& decodeCases() {
              std::copy_backward(f.begin() + 54, f.begin() + 1078, f.begin() + 1162);
              std::fill(f.begin() + 54, f.begin() + 138, std::uint8_t(0x77));
          }},
-        {"8 bits, a table of 3 colours as the header counts them", pattern(2, 2), {8, false, 0},
+        {"8 bits, a table of 3 colours as the header counts them",
+         pattern(2, 2),
+         {8, false, 0},
          [](Bytes& f, Bytes& e) {
              put32(f, 46, 3);
              setBytes(f, 1078, {0, 3}), setBytes(f, 1082, {2, 1}); // index 3 lies past the table
@@ -147,7 +173,9 @@ const std::vector<DecodeCase>& decodeCases() {
              for (const Bytes& p : {colour(0), Bytes{0, 0, 0, 255}, colour(2), colour(1)})
                  e.insert(e.end(), p.begin(), p.end());
          }},
-        {"16 bits top-down with 5-6-5 bit fields", pattern(2, 2), {24, false, 0},
+        {"16 bits top-down with 5-6-5 bit fields",
+         pattern(2, 2),
+         {24, false, 0},
          [](Bytes& f, Bytes& e) {
              // A 40-byte header, the three masks after it, then two rows of two pixels.
              f.assign(54 + 12 + 8, 0);
@@ -159,7 +187,9 @@ const std::vector<DecodeCase>& decodeCases() {
              setBytes(f, 70, {0x00, 0xf8, 0x41, 0x08}); // bottom row: red, (1, 2, 1) of (31, 63, 31)
              e = {255, 0, 0, 255, 8, 8, 8, 255, 0, 0, 255, 255, 0, 255, 0, 255};
          }},
-        {"bytes after the pixel data are ignored", pattern(8, 8), {32, false, 0},
+        {"bytes after the pixel data are ignored",
+         pattern(8, 8),
+         {32, false, 0},
          [](Bytes& f, Bytes&) { f.insert(f.end(), 100, 0xFF); }},
     };
     return cases;
@@ -204,7 +234,8 @@ struct RefuseCase {
 constexpr const char* header = "file ends inside its header";
 constexpr const char* pastEnd = "pixel data lies past the end of the file";
 constexpr const char* compressed = "compressed pictures are not read";
-constexpr const char* runLengthDepth = "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)";
+constexpr const char* runLengthDepth =
+    "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)";
 constexpr const char* masksMissing = "bit-field masks are missing";
 constexpr const char* badMasks = "bit-field masks are not runs of bits within a pixel";
 constexpr const char* depth = "only 1, 4, 8, 16, 24 and 32 bits per pixel are read";
@@ -218,29 +249,59 @@ const std::vector<RefuseCase>& refuseCases() {
         {"empty file", pattern(8, 8), {}, [](Bytes& f) { f.clear(); }, header},
         {"header cut at 53 bytes", pattern(8, 8), {}, [](Bytes& f) { f.resize(53); }, header},
         {"24-bit pixel data one byte short", pattern(8, 8), {}, [](Bytes& f) { f.pop_back(); }, pastEnd},
-        {"8-bit file that ends after its colour table", pattern(8, 8), {8, false, 0},
-         [](Bytes& f) { f.resize(1078); }, pastEnd},
-        {"top-down pixel data short by one row", pattern(8, 8), {24, true, 0},
-         [](Bytes& f) { f.resize(f.size() - 24); }, pastEnd},
+        {"8-bit file that ends after its colour table",
+         pattern(8, 8),
+         {8, false, 0},
+         [](Bytes& f) { f.resize(1078); },
+         pastEnd},
+        {"top-down pixel data short by one row",
+         pattern(8, 8),
+         {24, true, 0},
+         [](Bytes& f) { f.resize(f.size() - 24); },
+         pastEnd},
         {"RLE8 on 24 bits", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 1); }, runLengthDepth},
         {"RLE4 on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { put32(f, 30, 2); }, runLengthDepth},
-        {"RLE8 cut inside a run", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {8, 1, 0, 0, 8}); },
+        {"RLE8 cut inside a run",
+         pattern(8, 8),
+         {},
+         [](Bytes& f) {
+             f = runLengthBMP(8, 8, 8, {8, 1, 0, 0, 8});
+         },
          "run-length codes are cut off by the end of the file"},
-        {"RLE4 without its end code", pattern(8, 8), {},
-         [](Bytes& f) { f = runLengthBMP(4, 8, 2, {8, 0x12, 0, 0, 8, 0x34, 0, 0}); },
+        {"RLE4 without its end code",
+         pattern(8, 8),
+         {},
+         [](Bytes& f) {
+             f = runLengthBMP(4, 8, 2, {8, 0x12, 0, 0, 8, 0x34, 0, 0});
+         },
          "run-length codes end without the end-of-picture code"},
-        {"RLE8 with a run past its row", pattern(8, 8), {}, [](Bytes& f) { f = runLengthBMP(8, 8, 8, {9, 1, 0, 1}); },
+        {"RLE8 with a run past its row",
+         pattern(8, 8),
+         {},
+         [](Bytes& f) {
+             f = runLengthBMP(8, 8, 8, {9, 1, 0, 1});
+         },
          "a run goes past the end of its row"},
         {"JPEG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 4); }, compressed},
         {"PNG inside", pattern(8, 8), {24, false, 0}, [](Bytes& f) { put32(f, 30, 5); }, compressed},
-        {"bit fields with no room for the masks before the pixels", pattern(8, 8), {32, false, 0},
-         [](Bytes& f) { put32(f, 30, 3); }, masksMissing},
-        {"bit fields on 8 bits", pattern(8, 8), {8, false, 0}, [](Bytes& f) { put32(f, 30, 3); },
+        {"bit fields with no room for the masks before the pixels",
+         pattern(8, 8),
+         {32, false, 0},
+         [](Bytes& f) { put32(f, 30, 3); },
+         masksMissing},
+        {"bit fields on 8 bits",
+         pattern(8, 8),
+         {8, false, 0},
+         [](Bytes& f) { put32(f, 30, 3); },
          "bit fields on a picture with a colour table"},
-        {"a mask with a gap", pattern(8, 8), {32, false, 16},
+        {"a mask with a gap",
+         pattern(8, 8),
+         {32, false, 16},
          [](Bytes& f) { put32(f, 30, 3), put32(f, 54, 0xff00ff), put32(f, 58, 0xff00), put32(f, 62, 0xff); },
          badMasks},
-        {"a 16-bit mask past the pixel's bits", pattern(8, 8), {32, false, 16},
+        {"a 16-bit mask past the pixel's bits",
+         pattern(8, 8),
+         {32, false, 16},
          [](Bytes& f) {
              put16(f, 28, 16), put32(f, 30, 3), put32(f, 54, 0x1f0000), put32(f, 58, 0x07e0), put32(f, 62, 0x1f);
          },
@@ -250,7 +311,10 @@ const std::vector<RefuseCase>& refuseCases() {
         {"information header of 64 bytes", pattern(8, 8), {}, [](Bytes& f) { put32(f, 14, 64); }, unknownHeader},
         {"information header of 0 bytes", pattern(8, 8), {}, [](Bytes& f) { put32(f, 14, 0); }, unknownHeader},
         {"file ends inside a 124-byte header", pattern(2, 2), {}, [](Bytes& f) { put32(f, 14, 124); }, header},
-        {"8 bits cut inside the colour table", pattern(8, 8), {8, false, 0}, [](Bytes& f) { f.resize(600); },
+        {"8 bits cut inside the colour table",
+         pattern(8, 8),
+         {8, false, 0},
+         [](Bytes& f) { f.resize(600); },
          tablePastEnd},
         {"0 bits per pixel", pattern(8, 8), {}, [](Bytes& f) { put16(f, 28, 0); }, depth},
         {"zero width", pattern(8, 8), {}, [](Bytes& f) { put32(f, 18, 0); }, notPositive},
@@ -260,11 +324,20 @@ const std::vector<RefuseCase>& refuseCases() {
         {"width 1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 18, 1025); }, tooLarge},
         {"height 1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, 1025); }, tooLarge},
         {"top-down height -1025", pattern(8, 8), {}, [](Bytes& f) { put32(f, 22, std::uint32_t(-1025)); }, tooLarge},
-        {"huge width and height", pattern(8, 8), {32, false, 0},
-         [](Bytes& f) { put32(f, 18, 0x7fffffff), put32(f, 22, 0x7fffffff); }, tooLarge},
-        {"pixel offset one past the end", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, std::uint32_t(f.size() + 1)); },
+        {"huge width and height",
+         pattern(8, 8),
+         {32, false, 0},
+         [](Bytes& f) { put32(f, 18, 0x7fffffff), put32(f, 22, 0x7fffffff); },
+         tooLarge},
+        {"pixel offset one past the end",
+         pattern(8, 8),
+         {},
+         [](Bytes& f) { put32(f, 10, std::uint32_t(f.size() + 1)); },
          pastEnd},
-        {"pixel offset at the very end", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, std::uint32_t(f.size())); },
+        {"pixel offset at the very end",
+         pattern(8, 8),
+         {},
+         [](Bytes& f) { put32(f, 10, std::uint32_t(f.size())); },
          pastEnd},
         {"pixel offset 4 GB", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, 0xffffffffu); }, pastEnd},
         {"pixel offset one byte too far", pattern(8, 8), {}, [](Bytes& f) { put32(f, 10, 55); }, pastEnd},
@@ -335,30 +408,43 @@ struct Source {
 const std::vector<Source>& sources() {
     static const std::vector<Source> list = {
         // Every pixel its own colour: true colour, 16-bit, or a full 8-bit table.
-        {"colours", 9, 5,
+        {"colours",
+         9,
+         5,
          [](int x, int y) {
-             return std::uint32_t(x * 27 + 5) << 24 | std::uint32_t(y * 50 + x) << 16 | std::uint32_t(x * y * 6) << 8 | 255;
+             return std::uint32_t(x * 27 + 5) << 24 | std::uint32_t(y * 50 + x) << 16 | std::uint32_t(x * y * 6) << 8 |
+                    255;
          },
          {"", "-type TrueColor", "-type Grayscale", "+dither -colors 256", "+dither -colors 256 -compress None",
           "-define bmp:subtype=RGB565", "-define bmp:subtype=RGB555"}},
         // Alpha from clear to opaque across the picture.
-        {"translucent", 9, 5,
+        {"translucent",
+         9,
+         5,
          [](int x, int y) {
              return std::uint32_t(200 - x * 20) << 24 | std::uint32_t(y * 60) << 16 | 0x8000u | std::uint32_t(x * 31);
          },
          {"", "-type TrueColorAlpha", "-type TrueColor", "-define bmp:subtype=ARGB4444",
           "-define bmp:subtype=ARGB1555"}},
         // Five colours: a 4-bit table.
-        {"five colours", 7, 4,
+        {"five colours",
+         7,
+         4,
          [](int x, int y) {
              const std::uint32_t colours[] = {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffff00ff, 0x402010ff};
              return colours[(x + 2 * y) % 5];
          },
          {"", "-compress RLE", "-compress None", "-type TrueColor"}},
         // Two colours, rows wider than 32 pixels: a 1-bit table with padded rows.
-        {"two colours", 37, 3, [](int x, int y) { return (x * 7 + y) % 3 == 0 ? 0xffffffffu : 0x102030ffu; },
+        {"two colours",
+         37,
+         3,
+         [](int x, int y) { return (x * 7 + y) % 3 == 0 ? 0xffffffffu : 0x102030ffu; },
          {"", "-type TrueColor"}},
-        {"greys", 6, 6, [](int x, int y) { return std::uint32_t(x * 40 + y * 7) * 0x01010100u | 255; },
+        {"greys",
+         6,
+         6,
+         [](int x, int y) { return std::uint32_t(x * 40 + y * 7) * 0x01010100u | 255; },
          {"", "-type Grayscale"}},
     };
     return list;
@@ -423,7 +509,8 @@ Kind checkAgainstImageMagick(const std::string& path, const Bytes& imageMagickRe
     if (file.size() < 30)
         return {};
     const std::uint32_t size = get32(file, 14);
-    const Kind kind{size, size == 12 ? std::uint32_t(file[24]) : std::uint32_t(file[28]), size == 12 ? 0 : get32(file, 30)};
+    const Kind kind{size, size == 12 ? std::uint32_t(file[24]) : std::uint32_t(file[28]),
+                    size == 12 ? 0 : get32(file, 30)};
     const ReadResult r = read(path);
     if (kind.compression == 3 && size == 40 && get32(file, 10) < 66) {
         EXPECT_EQ(r.console, "[ERROR] Bad texture file: " + path + ": bit-field masks are missing\n");
@@ -441,7 +528,8 @@ Bytes rgbaOf(const Source& source) {
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x) {
             const std::uint32_t p = source.rgba(x, y);
-            rgba.insert(rgba.end(), {std::uint8_t(p >> 24), std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+            rgba.insert(rgba.end(),
+                        {std::uint8_t(p >> 24), std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
         }
     return rgba;
 }
@@ -492,16 +580,22 @@ TEST(TextureReaderTest, ReadsEveryRunLengthCodeAsImageMagickDoes) {
         int bits, width, height;
         Bytes codes;
     } cases[] = {
-        {"RLE8: runs, one by one, delta, early ends", 8, 5, 4,
-         {2, 7, 0, 3, 1, 2, 3, 0, 0, 0,          // row 0: 7 7 1 2 3, end of line
-          1, 9, 0, 2, 2, 1, 2, 4, 0, 0,          // row 1: 9, then 2 right and 1 on
-          0, 4, 10, 11, 12, 13, 1, 200, 0, 0,    // row 3 at x 0: four one by one, index 200
+        {"RLE8: runs, one by one, delta, early ends",
+         8,
+         5,
+         4,
+         {2, 7, 0,  3,  1,  2,  3, 0,   0, 0, // row 0: 7 7 1 2 3, end of line
+          1, 9, 0,  2,  2,  1,  2, 4,   0, 0, // row 1: 9, then 2 right and 1 on
+          0, 4, 10, 11, 12, 13, 1, 200, 0, 0, // row 3 at x 0: four one by one, index 200
           0, 1}},
         {"RLE8 ending early, width 6", 8, 6, 3, {6, 5, 0, 0, 3, 6, 0, 1}},
-        {"RLE4: runs, one by one, delta, early ends", 4, 7, 4,
-         {3, 0x12, 0, 3, 0x45, 0x60, 0, 0,      // row 0: 1 2 1 4 5 6
-          0, 2, 3, 1, 2, 0xAB, 0, 0,            // 3 right and 1 on, A B
-          0, 5, 0xCD, 0xEF, 0x70, 0, 3, 0x3C,   // row 3: C D E F 7 (padded), 3 C, and a 3 in the row's padding
+        {"RLE4: runs, one by one, delta, early ends",
+         4,
+         7,
+         4,
+         {3, 0x12, 0,    3,    0x45, 0x60, 0, 0,    // row 0: 1 2 1 4 5 6
+          0, 2,    3,    1,    2,    0xAB, 0, 0,    // 3 right and 1 on, A B
+          0, 5,    0xCD, 0xEF, 0x70, 0,    3, 0x3C, // row 3: C D E F 7 (padded), 3 C, and a 3 in the row's padding
           0, 1}},
     };
     TempDir dir;
@@ -533,7 +627,9 @@ TEST(TextureReaderTest, ReadsMasksInsideShorterHeaders) {
     const struct {
         const char* options;
         std::uint32_t headerSize;
-    } cases[] = {{"-type TrueColorAlpha", 56}, {"-define bmp:subtype=RGB565", 52}, {"-define bmp:subtype=ARGB4444", 56}};
+    } cases[] = {{"-type TrueColorAlpha", 56},
+                 {"-define bmp:subtype=RGB565", 52},
+                 {"-define bmp:subtype=ARGB4444", 56}};
     std::vector<ImageMagickVariant> variants;
     std::vector<std::string> originals;
     for (const auto& c : cases) {

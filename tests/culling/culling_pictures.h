@@ -72,7 +72,8 @@ inline bool windowPoint(const Picture& picture, const Vector& v, float& x, float
     const float in[3] = {v.x, v.y, v.z};
     float c[4];
     for (int r = 0; r < 4; ++r)
-        c[r] = picture.clip[r] * in[0] + picture.clip[4 + r] * in[1] + picture.clip[8 + r] * in[2] + picture.clip[12 + r];
+        c[r] = picture.clip[r] * in[0] + picture.clip[4 + r] * in[1] + picture.clip[8 + r] * in[2] +
+               picture.clip[12 + r];
     if (c[3] <= 0)
         return false;
     x = (c[0] / c[3] + 1) / 2 * windowWidth;
@@ -116,8 +117,8 @@ inline int expectOnlyTiesAtBlockEdges(const Picture& culled, const Picture& whol
             ++changed;
             const float a = pixelsFromBlockEdge(whole, p), b = pixelsFromBlockEdge(culled, p);
             if ((a > onePixel + rounding || b > onePixel + rounding) && reported++ < 5)
-                ADD_FAILURE() << "pixel (" << p % windowWidth << ", " << p / windowWidth << ") changed "
-                              << a << " and " << b << " pixels from a block's edge";
+                ADD_FAILURE() << "pixel (" << p % windowWidth << ", " << p / windowWidth << ") changed " << a << " and "
+                              << b << " pixels from a block's edge";
         }
     EXPECT_EQ(reported, 0) << "changed pixels that are no ties at blocks' edges";
     return changed;
@@ -267,8 +268,7 @@ protected:
             for (int y = from; y > 0; --y) {
                 const Vector at{float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f};
                 const World::Nearby near = world.blocksAround(at, 0.3f);
-                if (!near.opaque && near.seeThrough == underWater &&
-                    (!underWater || look(x, y, z).visible)) {
+                if (!near.opaque && near.seeThrough == underWater && (!underWater || look(x, y, z).visible)) {
                     eye = at;
                     return true;
                 }
@@ -276,7 +276,7 @@ protected:
             return false;
         };
         enum Kind { OnTheGround, High, AboveTheWorld, Outside, InACave, UnderWater, kindCount };
-        const char* const kindNames[kindCount] = {"on the ground", "high", "above the world",
+        const char* const kindNames[kindCount] = {"on the ground",     "high",      "above the world",
                                                   "outside the world", "in a cave", "under water"};
         int views = 0;
         for (int kind = 0; kind < kindCount; ++kind) {

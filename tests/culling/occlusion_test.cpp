@@ -97,8 +97,8 @@ TEST(Occluders, EdgesJoinTheFacesThatGoOnAcrossThem) {
             deeper.water.insert({x, 0, z});
         }
     deeper.water.insert({1, 1, 0}); // the water one higher at +x: no face inside the body, its side rises
-    step.stone.insert({1, 1, 0}); // a block standing on the floor at +x
-    lake.water.erase({-1, 0, 0}); // the lake ends at -x: air there
+    step.stone.insert({1, 1, 0});   // a block standing on the floor at +x
+    lake.water.erase({-1, 0, 0});   // the lake ends at -x: air there
     const struct {
         const char* what;
         Cells world;
@@ -170,12 +170,12 @@ TEST(OcclusionPicture, HidesOnlyWhatLiesWhollyBehindWhatWasDrawn) {
         {"behind the wall", Box(Vector(-1, -1, -30), Vector(1, 1, -20)), true},
         {"in front of the wall", Box(Vector(-1, -1, -8), Vector(1, 1, -5)), false},
         {"behind, but reaching past its side", Box(Vector(1, -1, -30), Vector(6, 1, -20)), false},
-        {"a hair behind it: the depth buffer could still show it", Box(Vector(-1, -1, -10.004f), Vector(1, 1, -10.002f)),
-         false},
+        {"a hair behind it: the depth buffer could still show it",
+         Box(Vector(-1, -1, -10.004f), Vector(1, 1, -10.002f)), false},
         {"off the screen", Box(Vector(50, -1, -30), Vector(60, 1, -20)), true},
         {"around the eye", Box(Vector(-1, -1, -1), Vector(1, 1, 1)), false},
-        {"just beside the eye, behind the near plane's corners", Box(Vector(0.05f, 0, -0.1f), Vector(0.1f, 0.05f, -0.05f)),
-         false},
+        {"just beside the eye, behind the near plane's corners",
+         Box(Vector(0.05f, 0, -0.1f), Vector(0.1f, 0.05f, -0.05f)), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(picture.hides(c.box), c.hidden) << c.what;
@@ -287,7 +287,7 @@ TEST(Occluders, AnEditLeavesNoChunkWithStaleOccludersUnmarked) {
     // Cells on chunk edges and corners, where the cell that decides how a
     // face's edge joins lies diagonally across the chunk's edge.
     const Cell edits[][2] = {{{16, 16, 20}, {stone, 0}}, {{31, 16, 32}, {stone, 0}}, {{32, 15, 31}, {0, 0}},
-                             {{16, 16, 16}, {stone, 0}}, {{47, 15, 47}, {0, 0}},   {{15, 16, 47}, {stone, 0}}};
+                             {{16, 16, 16}, {stone, 0}}, {{47, 15, 47}, {0, 0}},     {{15, 16, 47}, {stone, 0}}};
     for (const auto& edit : edits) {
         const Cell& at = edit[0];
         SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]) + ", " + std::to_string(at[2]));

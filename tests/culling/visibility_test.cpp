@@ -108,9 +108,8 @@ TEST(VisibleChunks, OpenWorldIsSeenWholeNearestFirst) {
 TEST(VisibleChunks, ClosedChunksStopSightAfterTheFirst) {
     std::vector<ChunkCoords> order;
     searchVisibleChunks({40, 70, 100}, seesEverything(), allLinks(SideLinks()), order);
-    std::sort(order.begin(), order.end(), [](auto a, auto b) {
-        return chunkNumber(a.x, a.y, a.z) < chunkNumber(b.x, b.y, b.z);
-    });
+    std::sort(order.begin(), order.end(),
+              [](auto a, auto b) { return chunkNumber(a.x, a.y, a.z) < chunkNumber(b.x, b.y, b.z); });
     // The eye's chunk is seen from inside, and the faces of its six neighbours.
     const std::vector<ChunkCoords> expected = {{1, 4, 6}, {2, 3, 6}, {2, 4, 5}, {2, 4, 6},
                                                {2, 4, 7}, {2, 5, 6}, {3, 4, 6}};
@@ -133,7 +132,7 @@ TEST(VisibleChunks, AWallOfClosedChunksHidesWhatIsBehindIt) {
     links[chunkNumber(5, 3, 3)] = hole;
     searchVisibleChunks({20, 20, 20}, seesEverything(), links, order); // the eye in chunk [1][1][1]
     EXPECT_TRUE(listed(order, 6, 3, 3));
-    EXPECT_TRUE(listed(order, 7, 6, 7)); // spreading out again behind it, away from the eye
+    EXPECT_TRUE(listed(order, 7, 6, 7));  // spreading out again behind it, away from the eye
     EXPECT_FALSE(listed(order, 6, 2, 3)); // but never back toward it
     EXPECT_FALSE(listed(order, 7, 3, 2));
 }
@@ -165,11 +164,8 @@ TEST(VisibleChunks, FromOutsideTheWorldSightEntersByTheSidesFacingTheEye) {
         Vector eye;
         int layerAxis, layer; // the one layer of chunks seen when every chunk is closed
     } cases[] = {
-        {"beside -x", {-30, 60, 60}, 0, 0},
-        {"beside +x", {200, 60, 60}, 0, 7},
-        {"above", {60, 300, 60}, 1, 7},
-        {"below", {60, -0.5f, 60}, 1, 0},
-        {"beside +z", {60, 60, 128}, 2, 7},
+        {"beside -x", {-30, 60, 60}, 0, 0}, {"beside +x", {200, 60, 60}, 0, 7}, {"above", {60, 300, 60}, 1, 7},
+        {"below", {60, -0.5f, 60}, 1, 0},   {"beside +z", {60, 60, 128}, 2, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -224,14 +220,13 @@ TEST(FacesEye, FromTheFrontEdgeOnAndARoundingErrorBehind) {
         Vector eye;
         bool front;
     } cases[] = {
-        {PosY, 40, {5, 41, 5}, true},           // above a top
-        {PosY, 40, {5, 39, 5}, false},          // below it
-        {NegY, 40, {5, 39, 5}, true},           // below a bottom
-        {PosX, 64, {64, 5, 5}, true},           // in its plane: edge-on
-        {NegZ, 48, {5, 5, 48.00001f}, true},    // a rounding error behind
-        {NegZ, 48, {5, 5, 48.1f}, false},       // really behind
-        {PosZ, 48, {5, 5, 47.99999f}, true},
-        {NegX, 16, {20, 5, 5}, false},
+        {PosY, 40, {5, 41, 5}, true},        // above a top
+        {PosY, 40, {5, 39, 5}, false},       // below it
+        {NegY, 40, {5, 39, 5}, true},        // below a bottom
+        {PosX, 64, {64, 5, 5}, true},        // in its plane: edge-on
+        {NegZ, 48, {5, 5, 48.00001f}, true}, // a rounding error behind
+        {NegZ, 48, {5, 5, 48.1f}, false},    // really behind
+        {PosZ, 48, {5, 5, 47.99999f}, true}, {NegX, 16, {20, 5, 5}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(facesEye(c.facing, c.plane, c.eye), c.front)

@@ -63,7 +63,9 @@ void expectIcons(const fs::path& share) {
                   "PNG " + n + " " + n);
         const std::vector<std::uint8_t> rgba = imageMagickPixels({icon.string()}).front();
         ASSERT_EQ(rgba.size(), std::size_t(size) * std::size_t(size) * 4);
-        auto alphaAt = [&](int x, int y) { return rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4 + 3]; };
+        auto alphaAt = [&](int x, int y) {
+            return rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4 + 3];
+        };
         EXPECT_EQ(alphaAt(0, 0), 0) << "the corner is not transparent";
         EXPECT_EQ(alphaAt(size / 2, size / 2), 255) << "no block in the middle";
     }
@@ -139,7 +141,8 @@ TEST_F(AnywhereJourney, TheDebianPackageHoldsTheGameAndItsFilesAndNamesItsLibrar
     std::size_t shippedPictures = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(CUBESHORE_SOURCE_DIR) / "img"))
         if (entry.is_regular_file()) {
-            wanted.push_back("usr/share/cubeshore/img/" + fs::relative(entry.path(), fs::path(CUBESHORE_SOURCE_DIR) / "img").string());
+            wanted.push_back("usr/share/cubeshore/img/" +
+                             fs::relative(entry.path(), fs::path(CUBESHORE_SOURCE_DIR) / "img").string());
             ++shippedPictures;
         }
     EXPECT_GT(shippedPictures, 300u);

@@ -88,9 +88,9 @@ enum class Motion { burst, slowSteps, drag };
 
 struct LookCase {
     const char* name;
-    int windowX;  // where the window stands on the 1024-wide screen
+    int windowX; // where the window stands on the 1024-wide screen
     Motion motion;
-    int pixels;   // to the right; a tenth of a degree each
+    int pixels; // to the right; a tenth of a degree each
 };
 
 std::ostream& operator<<(std::ostream& out, const LookCase& c) { return out << c.name; }
@@ -355,8 +355,7 @@ TEST_P(KeyHeld, HeldThroughItsRepeatsTenTimesActsOnceEachTime) {
 auto togglesScreen(bool (*shown)(const Picture& now, const Picture& playing)) {
     return [shown](GameTest& t, int times, const Picture& start) {
         const bool open = times % 2 == 1;
-        const Picture now =
-            t.waitForPicture("after hold", [&](const Picture& p) { return shown(p, start) == open; });
+        const Picture now = t.waitForPicture("after hold", [&](const Picture& p) { return shown(p, start) == open; });
         EXPECT_TRUE(t.staysLike(now, now.whole(), 1.0)) << "the key acted again after its release";
     };
 }
@@ -382,8 +381,7 @@ void checkFlying(GameTest& t, int times, const Picture& start) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, KeyHeld,
                          testing::Values(HeldKey{"e", togglesScreen(inventoryOpen)},
-                                         HeldKey{"Escape", togglesScreen(menuShownIn)},
-                                         HeldKey{"q", checkFlying}),
+                                         HeldKey{"Escape", togglesScreen(menuShownIn)}, HeldKey{"q", checkFlying}),
                          [](const testing::TestParamInfo<HeldKey>& p) { return std::string(p.param.key); });
 
 using ControlJourney = GameTest;
@@ -479,12 +477,12 @@ void stops(GameTest& t, const Picture&) {
     EXPECT_TRUE(t.staysLike(stopped, stopped.whole(), 1.0)) << "the player walks on by itself";
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, KeyHeldAtRefocus,
-                         testing::Values(KeyAtRefocus{"Escape", true, false, actsNot, closesOnPress(menuShownIn, "Escape")},
-                                         KeyAtRefocus{"e", true, true, actsNot, closesOnPress(inventoryIn, "e")},
-                                         KeyAtRefocus{"q", true, false, actsNot, notFlying},
-                                         KeyAtRefocus{"w", false, false, walks, stops}),
-                         [](const testing::TestParamInfo<KeyAtRefocus>& p) { return std::string(p.param.key); });
+INSTANTIATE_TEST_SUITE_P(
+    Controls, KeyHeldAtRefocus,
+    testing::Values(KeyAtRefocus{"Escape", true, false, actsNot, closesOnPress(menuShownIn, "Escape")},
+                    KeyAtRefocus{"e", true, true, actsNot, closesOnPress(inventoryIn, "e")},
+                    KeyAtRefocus{"q", true, false, actsNot, notFlying}, KeyAtRefocus{"w", false, false, walks, stops}),
+    [](const testing::TestParamInfo<KeyAtRefocus>& p) { return std::string(p.param.key); });
 
 TEST_F(ControlJourney, TheCrosshairIsCentredOnTheWindowCentre) {
     ASSERT_NO_FATAL_FAILURE(launch());

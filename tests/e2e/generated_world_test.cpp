@@ -96,7 +96,9 @@ TEST_F(GeneratedWorldJourney, WalkingIntoAPoolShowsItsFloorWhenLookingDown) {
     // The middle of the view, 1.5 blocks above the floor: the floor's colour.
     const Rect middle{250, 200, 300, 200};
     const auto magenta = [](const Rgb& c) { return c.r > 120 && c.b > 110 && c.g < 80; };
-    const auto floorShows = [&](const Picture& p) { return p.count(middle, magenta) > middle.width * middle.height / 2; };
+    const auto floorShows = [&](const Picture& p) {
+        return p.count(middle, magenta) > middle.width * middle.height / 2;
+    };
     // Walk north until in the pool (the far wall stops the walk): how far
     // each hold goes depends on the frame rate of a busy machine.
     Picture seen;

@@ -216,8 +216,8 @@ VirtualDisplay::VirtualDisplay() {
     if (::pipe(fds) != 0)
         return;
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> args = {"Xvfb",       "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "1024x768x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"};
     std::vector<std::string> env = environmentWith("");
     std::vector<char*> argp = pointers(args), envp = pointers(env);
     pid = ::fork();
@@ -328,13 +328,15 @@ WindowManager::WindowManager(const VirtualDisplay& display, const std::string& p
         writeFile(config, "font pango:monospace 8\nfocus_follows_mouse no\nworkspace_auto_back_and_forth no\n");
         args = {"i3", "-c", config};
     } else if (program == "jwm") {
-        writeFile(home.file(".jwmrc"), "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"2\" height=\"1\"/>\n"
-                                       "<FocusModel>click</FocusModel>\n</JWM>\n");
+        writeFile(home.file(".jwmrc"),
+                  "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"2\" height=\"1\"/>\n"
+                  "<FocusModel>click</FocusModel>\n</JWM>\n");
         args = {"jwm"};
     }
     // Its home, settings and caches (its log, fonts) are the test's own.
-    std::vector<std::string> env = environmentWith(
-        display.name(), {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_CACHE_HOME=" + home.path()});
+    std::vector<std::string> env =
+        environmentWith(display.name(),
+                        {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_CACHE_HOME=" + home.path()});
     std::vector<char*> argp = pointers(args), envp = pointers(env);
     pid = ::fork();
     if (pid == 0) {
@@ -364,8 +366,8 @@ WindowManager::WindowManager(const VirtualDisplay& display, const std::string& p
     const auto deadline = deadlineIn(60);
     while (!gone && Clock::now() < deadline) {
         const long wake = 0;
-        XChangeProperty(x, root, nudge, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&wake), 1);
+        XChangeProperty(x, root, nudge, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&wake),
+                        1);
         XSync(x, False);
         if (!framed && hasProperty(x, root, "_NET_SUPPORTING_WM_CHECK") && hasProperty(x, probe, "WM_STATE") &&
             listedAsClient(x, probe)) {
@@ -607,9 +609,7 @@ namespace {
 bool isWhite(const Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; }
 
 // A white outline row somewhere in the rows around `area`.
-bool hasWhiteLine(const Picture& p, const Rect& area, int minimum) {
-    return p.count(area, isWhite) >= minimum;
-}
+bool hasWhiteLine(const Picture& p, const Rect& area, int minimum) { return p.count(area, isWhite) >= minimum; }
 
 double redness(const Rgb& c) { return c.r - (c.g + c.b) / 2; }
 
@@ -766,8 +766,8 @@ std::optional<std::pair<int, int>> onTitleBar(XDisplay* x, XWindow w, int fromRi
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     std::vector<long> frame; // left, right, top, bottom
-    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &left, &data) == Success &&
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &left, &data) == Success &&
         data) {
         frame.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
         XFree(data);
@@ -816,10 +816,9 @@ Picture windowPixels(XDisplay* x, XWindow w, const Rect& area) {
     Picture picture;
     XSync(x, False);
     const int errorsBefore = xErrors;
-    XImage* image = area.width > 0 && area.height > 0
-                        ? XGetImage(x, w, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
-                                    ZPixmap)
-                        : nullptr;
+    XImage* image = area.width > 0 && area.height > 0 ? XGetImage(x, w, area.x, area.y, unsigned(area.width),
+                                                                  unsigned(area.height), AllPlanes, ZPixmap)
+                                                      : nullptr;
     XSync(x, False);
     if (image && xErrors == errorsBefore) {
         picture = Picture(image->width, image->height);
@@ -867,7 +866,8 @@ Picture GameTest::waitForPicture(const std::string& label, const std::function<b
 }
 
 Picture GameTest::waitForChange(const std::string& label, const Picture& before, const Rect& area, double seconds) {
-    return waitForPicture(label, [&](const Picture& p) { return p.difference(before, area) > 0; }, seconds);
+    return waitForPicture(
+        label, [&](const Picture& p) { return p.difference(before, area) > 0; }, seconds);
 }
 
 bool GameTest::staysLike(const Picture& expected, const Rect& area, double seconds) {
@@ -1179,7 +1179,8 @@ void GameTest::chooseBlock(int i) {
 
 std::string GameTest::saveFromMenu() {
     openMenu();
-    const Picture menu = waitForPicture("no message before saving", [](const Picture& p) { return !messageShownIn(p); });
+    const Picture menu =
+        waitForPicture("no message before saving", [](const Picture& p) { return !messageShownIn(p); });
     const std::size_t mark = game->lineCount();
     clickGL(400, 200);
     const std::string answer =

@@ -26,7 +26,7 @@ struct _XDisplay;
 
 namespace e2e {
 
-using XDisplay = ::_XDisplay;   // Xlib's Display
+using XDisplay = ::_XDisplay;  // Xlib's Display
 using XWindow = unsigned long; // Xlib's Window
 
 // ---------------------------------------------------------------- pictures
@@ -271,10 +271,10 @@ public:
 
     // Input through xdotool.
     void xdotool(const std::vector<std::string>& args);
-    void moveTo(int x, int y);            // picture pixels, top-left origin
+    void moveTo(int x, int y); // picture pixels, top-left origin
     void clickAt(int x, int y, int button = 1);
     void clickGL(int x, int y) { clickAt(x, windowHeight - y); } // bottom-left origin
-    void clickInPlace(int button);        // where the pointer is (the crosshair while playing)
+    void clickInPlace(int button);                               // where the pointer is (the crosshair while playing)
     void tapKey(const std::string& key);
     // How long a key was held at least and at most, as far as can be told
     // from outside: starting xdotool takes a while on a busy machine.

@@ -93,8 +93,9 @@ TEST_F(MessageJourney, SavingShowsItsOutcomeForAFewSecondsAndPrintsNothingMore) 
     const Picture back = waitForPicture("back", [&](const Picture& p) { return !menuShownIn(p, playing); });
     const Rect belowBand{0, 50, windowWidth, windowHeight - 50};
     EXPECT_TRUE(back.sameAs(playing, belowBand));
-    EXPECT_TRUE(waitForPicture("message gone", [&](const Picture& p) { return p.sameAs(playing, p.whole()); })
-                    .sameAs(playing, playing.whole()));
+    EXPECT_TRUE(waitForPicture("message gone", [&](const Picture& p) {
+                    return p.sameAs(playing, p.whole());
+                }).sameAs(playing, playing.whole()));
     EXPECT_EQ(game->lineCount(), before + 5);
 }
 
@@ -124,8 +125,7 @@ TEST_F(MessageJourney, StartUpProblemsAreNotedOnTheTitleUntilStart) {
                                   std::filesystem::copy_options::recursive);
             std::filesystem::remove(folder.file("img/granite/top.bmp"));
         } else {
-            std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img",
-                                                      folder.file("img"));
+            std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img", folder.file("img"));
         }
 
         ASSERT_NO_FATAL_FAILURE(launch());

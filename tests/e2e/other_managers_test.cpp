@@ -54,8 +54,9 @@ protected:
     // Shows workspace `number` (from 1), as the player does with the manager's key.
     void showWorkspace(int number) {
         const std::vector<std::string> argv =
-            std::string(GetParam()) == "i3" ? std::vector<std::string>{"i3-msg", "-q", "workspace", std::to_string(number)}
-                                            : std::vector<std::string>{"wmctrl", "-s", std::to_string(number - 1)};
+            std::string(GetParam()) == "i3"
+                ? std::vector<std::string>{"i3-msg", "-q", "workspace", std::to_string(number)}
+                : std::vector<std::string>{"wmctrl", "-s", std::to_string(number - 1)};
         ASSERT_EQ(runProgram(argv, display->name()), 0) << argv.front() << " did not switch the workspace";
     }
 };

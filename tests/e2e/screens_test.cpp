@@ -242,8 +242,7 @@ TEST_F(ScreenJourney, EscTogglesThePauseMenuAndReturnToTitleResumesTheSameGame) 
     EXPECT_FALSE(lookStep(-60, -40, 1.0)) << "E under the menu captured the pointer";
     // Esc again: the game exactly as before, the pointer captured.
     tapKey("Escape");
-    const Picture closed =
-        waitForPicture("menu closed", [&](const Picture& p) { return !menuShownIn(p, playing); });
+    const Picture closed = waitForPicture("menu closed", [&](const Picture& p) { return !menuShownIn(p, playing); });
     EXPECT_EQ(closed.difference(playing), 0);
     EXPECT_TRUE(lookStep(7, 7)) << "the pointer is not captured after the menu";
 

@@ -185,7 +185,8 @@ TEST_F(ManagedWindow, ASizeImposedAnywayCentresThePictureAndTheButtonsAnswerWher
     const Picture whole = windowShot("whole window");
     ASSERT_EQ(whole.width(), 1024);
     // Around the picture, 112 columns left and right and 84 rows above and below.
-    for (const Rect& margin : {Rect{0, 0, 1024, 84}, Rect{0, 684, 1024, 84}, Rect{0, 84, 112, 600}, Rect{912, 84, 112, 600}})
+    for (const Rect& margin :
+         {Rect{0, 0, 1024, 84}, Rect{0, 684, 1024, 84}, Rect{0, 84, 112, 600}, Rect{912, 84, 112, 600}})
         EXPECT_EQ(whole.count(margin, isBlack), margin.width * margin.height)
             << "not black around the picture at " << margin.x << "," << margin.y;
 
@@ -273,8 +274,8 @@ public:
         if (pid == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             const std::string target = std::to_string(game);
-            ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,fdatasync,sync_file_range",
-                     "-e", "inject=fsync,fdatasync,sync_file_range:delay_enter=3000000", "-p", target.c_str(),
+            ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,fdatasync,sync_file_range", "-e",
+                     "inject=fsync,fdatasync,sync_file_range:delay_enter=3000000", "-p", target.c_str(),
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -351,8 +352,9 @@ TEST_F(ManagedWindow, TheClickThatBringsTheWindowBackActsOnNothingAndEveryOtherC
     // Clicks that bring the window back.
     enum class Doing { idle, stopped, saving };
     for (const Doing doing : {Doing::idle, Doing::stopped, Doing::saving}) {
-        SCOPED_TRACE(doing == Doing::idle ? "the game idle" : doing == Doing::stopped ? "the game stopped across the click"
-                                                                                       : "the game in a slow save");
+        SCOPED_TRACE(doing == Doing::idle      ? "the game idle"
+                     : doing == Doing::stopped ? "the game stopped across the click"
+                                               : "the game in a slow save");
         std::optional<SlowDisk> slowDisk;
         const std::size_t mark = game->lineCount();
         if (doing == Doing::saving) {

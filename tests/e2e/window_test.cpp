@@ -83,8 +83,8 @@ std::vector<unsigned long> iconProperty(Display* x, Window w) {
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> words;
-    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
-                           &format, &count, &left, &data) == Success &&
+    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                           &count, &left, &data) == Success &&
         data) {
         if (type == XA_CARDINAL && format == 32) // format 32 arrives as longs, each 32 bits
             words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);

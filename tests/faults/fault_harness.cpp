@@ -66,9 +66,12 @@ std::string mapFileOf(const std::function<int(int, int, int)>& cell) {
 int flatWorld(int, int y, int) { return y == 0 ? soil : 0; }
 
 int standingWorld(int x, int y, int z) {
-    if (y == 0) return soil;
-    if (y == 15 && within(x, 63, 65) && within(z, 63, 65)) return deepslate;
-    if (within(x, 60, 68) && within(y, 16, 19) && within(z, 60, 61)) return cobblestone;
+    if (y == 0)
+        return soil;
+    if (y == 15 && within(x, 63, 65) && within(z, 63, 65))
+        return deepslate;
+    if (within(x, 60, 68) && within(y, 16, 19) && within(z, 60, 61))
+        return cobblestone;
     return 0;
 }
 
@@ -81,20 +84,23 @@ std::string standingWorldMap(int broken) {
     const std::vector<CellPos>& cells = wallCellsBrokenFirst();
     return mapFileOf([&](int x, int y, int z) {
         for (int i = 0; i < broken; ++i)
-            if (x == cells[i].x && y == cells[i].y && z == cells[i].z) return 0;
+            if (x == cells[i].x && y == cells[i].y && z == cells[i].z)
+                return 0;
         return standingWorld(x, y, z);
     });
 }
 
 std::string mapDifference(const std::string& expected, const std::string& actual) {
-    if (actual == expected) return "";
+    if (actual == expected)
+        return "";
     if (actual.size() != expected.size())
         return std::to_string(actual.size()) + " bytes instead of " + std::to_string(expected.size());
     std::string text;
     int headerBytes = 0;
     for (std::size_t i = 0; i < 1078; ++i)
         headerBytes += actual[i] != expected[i] ? 1 : 0;
-    if (headerBytes) text += std::to_string(headerBytes) + " bytes of header and colours differ; ";
+    if (headerBytes)
+        text += std::to_string(headerBytes) + " bytes of header and colours differ; ";
     const e2e::MapCells a = e2e::decodeMap(expected), b = e2e::decodeMap(actual);
     int cells = 0;
     for (int x = 0; x < e2e::worldSize; ++x)
@@ -161,7 +167,8 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.comp
 Driver::Driver(const std::vector<std::string>& args, const std::string& workDir, const std::string& errorFile)
     : errors(errorFile) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy)
@@ -171,9 +178,11 @@ Driver::Driver(const std::vector<std::string>& args, const std::string& workDir,
     if (pid == 0) {
         if (!errorFile.empty()) {
             const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (err >= 0) ::dup2(err, 2);
+            if (err >= 0)
+                ::dup2(err, 2);
         }
-        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
         ::dup2(fds[1], 1);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -187,7 +196,8 @@ Driver::~Driver() {
         ::kill(pid, SIGKILL);
         wait();
     }
-    if (out >= 0) ::close(out);
+    if (out >= 0)
+        ::close(out);
 }
 
 std::string Driver::line(double seconds) {
@@ -197,8 +207,10 @@ std::string Driver::line(double seconds) {
     char c;
     while (Clock::now() < deadline) {
         pollfd p{out, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        if (::read(out, &c, 1) != 1 || c == '\n') break;
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        if (::read(out, &c, 1) != 1 || c == '\n')
+            break;
         text += c;
     }
     return text;
@@ -206,7 +218,8 @@ std::string Driver::line(double seconds) {
 
 std::string Driver::expectLine(const std::string& expected, double seconds) {
     const std::string got = line(seconds);
-    if (got == expected) return "";
+    if (got == expected)
+        return "";
     std::string why = got.empty() ? "no line" : "the line \"" + got + "\"";
     const int status = wait();
     why += WIFEXITED(status)     ? ", then the driver exited with status " + std::to_string(WEXITSTATUS(status))
@@ -293,20 +306,24 @@ void FaultTest::launchGame(const LaunchOptions& options) {
             ASSERT_NO_FATAL_FAILURE(copyPictures());
         }
     }
-    if (options.fileLimit) variables.set("CUBESHORE_FAULTS_FILE_LIMIT", std::to_string(*options.fileLimit));
-    if (options.ownProcessIds) variables.set("CUBESHORE_FAULTS_OWN_PIDS", "1");
+    if (options.fileLimit)
+        variables.set("CUBESHORE_FAULTS_FILE_LIMIT", std::to_string(*options.fileLimit));
+    if (options.ownProcessIds)
+        variables.set("CUBESHORE_FAULTS_OWN_PIDS", "1");
 
     gamePid = -1;
     launch();
     const std::string pid = readFile(pidFile);
-    if (!pid.empty()) gamePid = pid_t(std::atol(pid.c_str()));
+    if (!pid.empty())
+        gamePid = pid_t(std::atol(pid.c_str()));
     ASSERT_GT(gamePid, 0) << "the launcher wrote no process id";
 }
 
 void FaultTest::killGame() {
     ASSERT_TRUE(game && gamePid > 0);
     // Still running means not yet reaped, so the id is still the game's.
-    if (game->running()) ::kill(gamePid, SIGKILL);
+    if (game->running())
+        ::kill(gamePid, SIGKILL);
     ASSERT_TRUE(game->waitForExit(30).has_value()) << "the game did not end";
 }
 
@@ -321,11 +338,14 @@ void FaultTest::waitForNoGameWindow() {
             for (unsigned i = 0; i < count && !found; ++i) {
                 char* name = nullptr;
                 found = XFetchName(x, children[i], &name) && name && std::string(name) == "Cubeshore";
-                if (name) XFree(name);
+                if (name)
+                    XFree(name);
             }
-            if (children) XFree(children);
+            if (children)
+                XFree(children);
         }
-        if (!found) return;
+        if (!found)
+            return;
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the old game window never went away";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -335,13 +355,15 @@ std::vector<std::string> FaultTest::linesStartingWith(const std::string& prefix)
     std::vector<std::string> found;
     if (game)
         for (const std::string& line : game->lines())
-            if (startsWith(line, prefix)) found.push_back(line);
+            if (startsWith(line, prefix))
+                found.push_back(line);
     return found;
 }
 
 bool FaultTest::mountSmallDisk(const std::string& size) {
     const std::string options = "size=" + size + ",mode=0755";
-    if (::mount("tmpfs", folder.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) return false;
+    if (::mount("tmpfs", folder.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+        return false;
     mounted = true;
     std::error_code error;
     std::filesystem::create_directory_symlink(std::string(CUBESHORE_SOURCE_DIR) + "/img", folder.file("img"), error);

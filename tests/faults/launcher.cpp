@@ -79,7 +79,8 @@ int main() {
         if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid_t(id)) != 0 || ::setuid(id) != 0)
             fail("cannot become the other user");
         // Changing the user clears the parent-death signal that the harness set.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail("cannot keep the parent-death signal");
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            fail("cannot keep the parent-death signal");
     }
 
     if (ownPids) {

@@ -60,8 +60,10 @@ protected:
         std::string now;
         for (;;) {
             now = readFile(path);
-            if (copyDifference(expected, now).empty()) return "";
-            if (std::chrono::steady_clock::now() > deadline) break;
+            if (copyDifference(expected, now).empty())
+                return "";
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return now.empty() ? "no file " + path : copyDifference(expected, now);
@@ -75,8 +77,10 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             const std::vector<std::string> found = linesStartingWith(prefix);
-            if (!found.empty()) return found.front();
-            if (std::chrono::steady_clock::now() > deadline || !game->running()) return "";
+            if (!found.empty())
+                return found.front();
+            if (std::chrono::steady_clock::now() > deadline || !game->running())
+                return "";
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -117,7 +121,8 @@ protected:
     std::vector<std::string> copies() const {
         std::vector<std::string> names;
         for (const std::string& name : folderEntries(folder.path()))
-            if (startsWith(name, "map.unsaved")) names.push_back(name);
+            if (startsWith(name, "map.unsaved"))
+                names.push_back(name);
         return names;
     }
     // The copy's inode, or 0 when there is none.
@@ -164,7 +169,8 @@ protected:
     // Whether a write's temporary file is in the folder.
     bool writeUnderWay() const {
         for (const std::string& name : copies())
-            if (startsWith(name, "map.unsaved.bmp.saving-")) return true;
+            if (startsWith(name, "map.unsaved.bmp.saving-"))
+                return true;
         return false;
     }
 };
@@ -181,7 +187,8 @@ TEST_F(Recovery, KilledAfterTheWritesWereDueTheCopyHoldsTheEditsAndTheMapIsUntou
     const std::string later = mapFileOf([](int x, int y, int z) {
         const std::vector<CellPos>& wall = wallCellsBrokenFirst();
         for (const CellPos& c : wall)
-            if (x == c.x && y == c.y && z == c.z) return 0;
+            if (x == c.x && y == c.y && z == c.z)
+                return 0;
         return x == 64 && y == 15 && z == 63 ? 0 : standingWorld(x, y, z);
     });
     ASSERT_NO_FATAL_FAILURE(primeLook());
@@ -379,7 +386,8 @@ TEST_F(Recovery, ACopyRenamedToTheSharedNameDuringPlaySurvivesTheNextWrite) {
 // no-replace renames: the save after recovering a copy of another map still
 // keeps the map it replaces, whole.
 TEST_F(Recovery, OnAnExfatStickTheSaveAfterRecoverKeepsTheMapItReplaces) {
-    if (!ExfatDisk::fuseAvailable()) GTEST_SKIP() << "this machine has no /dev/fuse: exFAT through FUSE cannot be tried";
+    if (!ExfatDisk::fuseAvailable())
+        GTEST_SKIP() << "this machine has no /dev/fuse: exFAT through FUSE cannot be tried";
     ExfatDisk stick(folder.path());
     ASSERT_EQ(stick.failure(), "");
     ASSERT_NO_FATAL_FAILURE(copyPictures()); // the stick has no symbolic links
@@ -453,7 +461,8 @@ TEST_F(Recovery, RecoverPlaysTheCopyAndStartSetsItAsideUnderANameOfItsOwn) {
     ASSERT_EQ(aside.size(), 1u);
     const std::vector<std::string> names = copies();
     ASSERT_EQ(names.size(), 1u) << "the copy was not set aside, or not alone";
-    EXPECT_TRUE(startsWith(names[0], "map.unsaved-") && names[0].size() == std::string("map.unsaved-20261214-183012.bmp").size())
+    EXPECT_TRUE(startsWith(names[0], "map.unsaved-") &&
+                names[0].size() == std::string("map.unsaved-20261214-183012.bmp").size())
         << names[0];
     EXPECT_NE(aside[0].find(" are kept as " + names[0]), std::string::npos) << aside[0];
     EXPECT_TRUE(readFile(folder.file(names[0])) == unsavedCopy) << "the copy set aside differs";
@@ -475,8 +484,9 @@ TEST_F(Recovery, ACopyTheGameCannotLoadIsKeptAsideAndNoted) {
     const std::string broken = "BM not a map at all";
     ASSERT_TRUE(writeBytes(copyPath(), broken));
     ASSERT_NO_FATAL_FAILURE(launchOverMap());
-    ASSERT_TRUE(game->waitForLine("The recovery copy that could not be loaded is kept as map.unsaved.unloadable.bmp", 60)
-                    .has_value());
+    ASSERT_TRUE(
+        game->waitForLine("The recovery copy that could not be loaded is kept as map.unsaved.unloadable.bmp", 60)
+            .has_value());
     EXPECT_EQ(linesStartingWith("[ERROR] Bad recovery copy: map.unsaved.bmp: ").size(), 1u);
     EXPECT_TRUE(readFile(folder.file("map.unsaved.unloadable.bmp")) == broken);
     // The game plays map.bmp and keeps its own edits under the usual name.
@@ -538,7 +548,8 @@ void Recovery::recoverThenFailToWrite(bool fullDisk) {
 TEST_F(Recovery, FullDiskFailsTheWriteAndLeavesTheMapAndThePreviousCopy) { recoverThenFailToWrite(true); }
 
 TEST_F(Recovery, ReadOnlyFolderFailsTheWriteAndLeavesTheMapAndThePreviousCopy) {
-    if (::geteuid() != 0) GTEST_SKIP() << "running the game as another user needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the game as another user needs root";
     recoverThenFailToWrite(false);
 }
 
@@ -577,7 +588,8 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
     const std::vector<std::string> more = linesStartingWith("More unsaved changes are kept in ");
     ASSERT_EQ(more.size(), 1u);
     EXPECT_TRUE(startsWith(more[0], "More unsaved changes are kept in map.unsaved.bmp, written ")) << more[0];
-    EXPECT_EQ(linesStartingWith("\"Recover\" plays them; \"Start\" plays map.bmp and leaves them where they are").size(),
+    EXPECT_EQ(linesStartingWith("\"Recover\" plays them; \"Start\" plays map.bmp and leaves them where they are")
+                  .size(),
               1u);
     clickGL(625, 350); // "Recover"
     ASSERT_TRUE(game->waitForLine("Recovered the world from " + own, 60).has_value());
@@ -597,20 +609,25 @@ TEST_F(Recovery, ASecondGameInTheFolderKeepsItsChangesUnderItsOwnName) {
 // it has one (after its copies were looked at), so that it has said all.
 std::string offeredByAnotherGame(const std::string& folder, const std::string& display) {
     e2e::GameProcess other(CUBESHORE_REAL_GAME, folder, display);
-    if (!other.started() || !other.waitForLine("Load successful!!", 60)) return "the other game did not load";
+    if (!other.started() || !other.waitForLine("Load successful!!", 60))
+        return "the other game did not load";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (bool handled = false; !handled;) {
         std::ifstream status("/proc/" + std::to_string(other.id()) + "/status");
         for (std::string line; std::getline(status, line);)
             if (startsWith(line, "SigCgt:"))
                 handled = (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-        if (std::chrono::steady_clock::now() > deadline) return "the other game never took the end signal";
-        if (!handled) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::chrono::steady_clock::now() > deadline)
+            return "the other game never took the end signal";
+        if (!handled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     other.sendSignal(SIGTERM);
-    if (!other.waitForExit(60)) return "the other game did not end";
+    if (!other.waitForExit(60))
+        return "the other game did not end";
     for (const std::string& line : other.lines())
-        if (startsWith(line, "Unsaved changes found in ")) return line;
+        if (startsWith(line, "Unsaved changes found in "))
+            return line;
     return "";
 }
 
@@ -649,7 +666,8 @@ TEST_F(Recovery, ACopyOfAGameInItsOwnProcessIdsIsOfferedOnlyOnceItIsKilled) {
 // this player may read but not replace. Recovered, the world's changes go
 // under a name of this game's own at once, and survive a kill.
 TEST_F(Recovery, AfterRecoveringAnotherPlayersCopyTheChangesAreKeptUnderTheGamesOwnName) {
-    if (::geteuid() != 0) GTEST_SKIP() << "running the game as other users needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the game as other users needs root";
     // Users and a group that exist only as numbers: the system needs no more.
     constexpr uid_t owner = 64101, member = 64102;
     constexpr gid_t shared = 64100;
@@ -738,7 +756,8 @@ TEST_F(Recovery, KillsAtRandomMomentsOfAWriteLeaveThePreviousOrTheNewCopyWhole) 
         const bool seen = waitForWriteToBegin(atTheStart);
         if (atTheStart)
             std::printf("kill %2d: %s\n", i,
-                        seen && writeUnderWay() ? "the game stopped in the middle of a write" : "the write already done");
+                        seen && writeUnderWay() ? "the game stopped in the middle of a write"
+                                                : "the write already done");
         else
             std::printf("kill %2d: %s, %.1f ms later\n", i, seen ? "a write seen under way" : "the write already done",
                         delay);

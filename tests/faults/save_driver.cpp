@@ -36,7 +36,8 @@ void fillB(World& world) {
 }
 
 bool save(World& world, const std::string& path) {
-    if (world.saveToBMP(path.c_str())) return true;
+    if (world.saveToBMP(path.c_str()))
+        return true;
     std::fprintf(stderr, "save to %s failed\n", path.c_str());
     return false;
 }
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         constexpr int rounds = 3;
         for (int i = 0; i < rounds; ++i)
-            if (!save(a, folder + "/a.bmp") || !save(b, folder + "/b.bmp")) return 1;
+            if (!save(a, folder + "/a.bmp") || !save(b, folder + "/b.bmp"))
+                return 1;
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         std::printf("save-ms %.3f\n", took.count() / (2 * rounds));
         return 0;
@@ -63,13 +65,15 @@ int main(int argc, char** argv) {
         std::puts("ready");
         std::fflush(stdout);
         for (;;)
-            if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
+            if (!save(b, "map.bmp") || !save(a, "map.bmp"))
+                return 1;
     }
     if (mode == "once")
         return save(b, "map.bmp") ? 0 : 1;
     if (mode == "rounds" && argc == 3) {
         for (int round = std::atoi(argv[2]); round > 0; --round)
-            if (!save(b, "map.bmp") || !save(a, "map.bmp")) return 1;
+            if (!save(b, "map.bmp") || !save(a, "map.bmp"))
+                return 1;
         return 0;
     }
     std::fprintf(stderr, "usage: %s references <folder> | loop | rounds <n> | once\n", argv[0]);

@@ -54,8 +54,8 @@ protected:
         if (!saved)
             names.erase(std::remove_if(names.begin(), names.end(),
                                        [&](const std::string& name) {
-                                           return name == copy || (startsWith(name, temporary) &&
-                                                                   name.size() == temporary.size() + 6);
+                                           return name == copy ||
+                                                  (startsWith(name, temporary) && name.size() == temporary.size() + 6);
                                        }),
                         names.end());
         EXPECT_EQ(names, std::vector<std::string>{"map.bmp"}) << "a file was left behind";
@@ -93,7 +93,8 @@ TEST_F(SaveFaults, FullDiskRefusesTheSaveKeepsTheOldMapAndTheGameGoesOn) {
 
 // The player is user nobody; the folder and the map are root's.
 TEST_F(SaveFaults, PlayerWithoutWriteAccessCannotReplaceTheMap) {
-    if (::geteuid() != 0) GTEST_SKIP() << "running the game as another user needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the game as another user needs root";
     const std::string dir = folder.path(), map = mapPath();
     std::string current = standingWorldMap();
     ASSERT_NO_FATAL_FAILURE(writeMap(current));
@@ -165,7 +166,8 @@ bool readableBy(uid_t user, const std::vector<gid_t>& groups, const std::string&
 // system's administrator may hand the new file to the old owner; the group
 // the saver may keep, and with it the owner can still open the world.
 TEST_F(SaveFaults, GroupMemberSavesASharedMapThatKeepsItsGroupAndMode) {
-    if (::geteuid() != 0) GTEST_SKIP() << "running the game as other users needs root";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the game as other users needs root";
     // Users and a group that exist only as numbers: the system needs no more.
     constexpr uid_t owner = 64101, member = 64102;
     constexpr gid_t shared = 64100;

@@ -85,7 +85,8 @@ protected:
     // put the pointer on "Save this World". Returns the console position.
     std::size_t playUpToTheSave() {
         startAndSeeTheMap(false);
-        if (HasFatalFailure()) return 0;
+        if (HasFatalFailure())
+            return 0;
         clickAndSeeChange(1);
         clickAndSeeChange(1);
         EXPECT_TRUE(holeAhead(waitForStill("holes"))) << "the two blocks did not break";
@@ -164,10 +165,10 @@ TEST_F(SaveKills, GameKilledAtRandomMomentsOfASaveLeavesTheOldOrTheNewMapWhole) 
     // The old map, with every temporary file left beside it, loads too.
     ASSERT_NO_FATAL_FAILURE(startAndSeeTheMap(false));
 
-    std::printf("%d kills: old map %d times (%d with a temporary file left), new map %d times "
-                "(%d before the game said so); %zu temporary files left in all\n",
-                kills, oldWhole + oldWithLeftover, oldWithLeftover, newReported + newUnreported, newUnreported,
-                leftoverCount);
+    std::printf(
+        "%d kills: old map %d times (%d with a temporary file left), new map %d times "
+        "(%d before the game said so); %zu temporary files left in all\n",
+        kills, oldWhole + oldWithLeftover, oldWithLeftover, newReported + newUnreported, newUnreported, leftoverCount);
 }
 
 // ---------------------------------------------------------------- the driver

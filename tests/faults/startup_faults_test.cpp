@@ -183,8 +183,8 @@ std::vector<MapCase> mapCases() {
     random[0] = 'X'; // not "BM", whatever the random bytes
     return {
         {"empty", file(""), "file ends inside its header", flat},
-        {"the first 100,000 bytes of a good map", file(valid.substr(0, 100000)), "pixel data lies past the end of the file",
-         flat},
+        {"the first 100,000 bytes of a good map", file(valid.substr(0, 100000)),
+         "pixel data lies past the end of the file", flat},
         {"a 24-bit picture of 2048 x 1024", file(bmp24(2048, 1024, [](int x, int y) { return unsigned(x * 977 + y); })),
          "cell (1, 0, 0) has colour #0003D1, which is no block's colour in the default colour table", flat},
         // The loader reads only the picture: what follows is never looked at.
@@ -218,7 +218,8 @@ std::vector<MapCase> mapCases() {
          },
          "",
          [](const std::string&) {
-             return mapFileOf([](int x, int y, int z) { return inRectangle(x, y, z) ? rectangleId : standingWorld(x, y, z); });
+             return mapFileOf(
+                 [](int x, int y, int z) { return inRectangle(x, y, z) ? rectangleId : standingWorld(x, y, z); });
          }},
     };
 }
@@ -248,9 +249,9 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         ASSERT_NO_FATAL_FAILURE(launchGame()); // up to the title screen
         ASSERT_TRUE(game->waitForOneOf({loaded, loadFailed}, 60, 0).has_value());
         EXPECT_EQ(linesStartingWith("Load "), std::vector<std::string>{loads ? loaded : loadFailed});
-        EXPECT_EQ(linesStartingWith("[ERROR]"), loads ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"[ERROR] Bad map file: map.bmp: " +
-                                                                                  c.refusal});
+        EXPECT_EQ(linesStartingWith("[ERROR]"),
+                  loads ? std::vector<std::string>{}
+                        : std::vector<std::string>{"[ERROR] Bad map file: map.bmp: " + c.refusal});
 
         // It plays: the loaded world, or the flat one.
         if (loads) {
@@ -272,8 +273,9 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
         if (!c.saved) {
             EXPECT_EQ(answer, failedLine);
             EXPECT_EQ(linesStartingWith(whyPrefix),
-                      std::vector<std::string>{whyPrefix + (folderInPlace ? "it is a folder, not a file"
-                                                                          : "it is not a file (a device, a pipe or a socket)")});
+                      std::vector<std::string>{whyPrefix + (folderInPlace
+                                                                ? "it is a folder, not a file"
+                                                                : "it is not a file (a device, a pipe or a socket)")});
             expectMadeIntact();
             EXPECT_EQ(kept, std::vector<std::string>{});
             EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
@@ -285,7 +287,8 @@ TEST_F(StartupFaults, BrokenMapStartsANewWorldAndIsKeptByTheFirstSave) {
                 EXPECT_EQ(strayFiles(), std::vector<std::string>{"map.bmp"});
             } else {
                 EXPECT_EQ(kept, std::vector<std::string>{keptLine});
-                const auto keptAt = game->waitForLine(keptLine, 1, mark), savedAt = game->waitForLine(savedLine, 1, mark);
+                const auto keptAt = game->waitForLine(keptLine, 1, mark),
+                           savedAt = game->waitForLine(savedLine, 1, mark);
                 EXPECT_TRUE(keptAt && savedAt && *keptAt < *savedAt) << "the kept name is not printed before the save";
                 EXPECT_TRUE(readFile(folder.file("map.unloadable.bmp")) == before) << "the kept map differs";
                 EXPECT_EQ(strayFiles(), (std::vector<std::string>{"map.bmp", "map.unloadable.bmp"}));

@@ -56,10 +56,8 @@ TEST(FreeName, TagGoesBeforeTheExtensionOfTheFileName) {
     const struct {
         const char *path, *tagged;
     } cases[] = {
-        {"map.bmp", "map.unloadable.bmp"},
-        {"worlds/island.bmp", "worlds/island.unloadable.bmp"},
-        {"map", "map.unloadable"},
-        {"saves.d/map", "saves.d/map.unloadable"},
+        {"map.bmp", "map.unloadable.bmp"}, {"worlds/island.bmp", "worlds/island.unloadable.bmp"},
+        {"map", "map.unloadable"},         {"saves.d/map", "saves.d/map.unloadable"},
         {".bmp", ".bmp.unloadable"},
     };
     for (const auto& c : cases)

@@ -115,7 +115,8 @@ TEST(SafeWrite, SymbolicLinkIsWrittenThroughToItsTarget) {
         bool targetExists;
     } cases[] = {
         {"a link into another folder", {{"map.bmp", "worlds/island.bmp"}}, true},
-        {"a chain of two links, the last absolute", {{"map.bmp", "second.bmp"}, {"second.bmp", "@/worlds/island.bmp"}},
+        {"a chain of two links, the last absolute",
+         {{"map.bmp", "second.bmp"}, {"second.bmp", "@/worlds/island.bmp"}},
          true},
         {"a link whose target is not there yet", {{"map.bmp", "worlds/island.bmp"}}, false},
     };

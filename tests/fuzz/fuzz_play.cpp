@@ -134,7 +134,7 @@ void removeScratchFolder() {
         std::filesystem::remove_all(scratchFolder, ignored);
 }
 
-Display* harnessX = nullptr; // the fuzzer's own connection: the player's hand on the pointer and focus
+Display* harnessX = nullptr;   // the fuzzer's own connection: the player's hand on the pointer and focus
 std::vector<int> statusesSeen; // the window statuses GLUT handed the game, for the record
 Display* gameX() { return glXGetCurrentDisplay(); }
 Window gameWindow() { return Window(glXGetCurrentDrawable()); }
@@ -267,8 +267,8 @@ void startFrom(StartWorld kind, int seedIndex) {
         for (auto change = changedInRun.rbegin(); change != changedInRun.rend(); ++change) {
             const Cell& c = change->first;
             world->setBlock(c.x, c.y, c.z, change->second);
-            expectedChunk(world->chunkAt(c.x / chunkSize, c.y / chunkSize, c.z / chunkSize))
-                [std::size_t(cellIndex(c.x % chunkSize, c.y % chunkSize, c.z % chunkSize))] = change->second;
+            expectedChunk(world->chunkAt(c.x / chunkSize, c.y / chunkSize, c.z / chunkSize))[std::size_t(
+                cellIndex(c.x % chunkSize, c.y % chunkSize, c.z % chunkSize))] = change->second;
         }
         for (auto& plane : world->chunks)
             for (auto& row : plane)
@@ -360,11 +360,11 @@ LeftBehind left;
 
 // What the game's copies must be, as the fuzzer follows the game.
 struct CopyWatch {
-    int writesSeen = 0;        // recoveryWritesStarted() after the last action
-    MapOrigin worldOrigin;     // the map the world was made from, as a copy records it
-    bool recovered = false;    // "Recover" played the copy left
-    std::string recoveredFrom; // the copy played, until a save has the world
-    bool saveKeepsMap = false; // the next save keeps the map.bmp it replaces
+    int writesSeen = 0;             // recoveryWritesStarted() after the last action
+    MapOrigin worldOrigin;          // the map the world was made from, as a copy records it
+    bool recovered = false;         // "Recover" played the copy left
+    std::string recoveredFrom;      // the copy played, until a save has the world
+    bool saveKeepsMap = false;      // the next save keeps the map.bmp it replaces
     std::set<std::string> keptMaps; // maps the saves kept aside
 };
 CopyWatch copies;
@@ -429,10 +429,11 @@ void leaveCopy(const PlayInput& play) {
     default:
         break; // it records nothing
     }
-    left.bytes = play.copy == LeftCopy::noRecord ? encodeMapFile(left.cells) : encodeRecoveryCopy(left.cells, left.origin);
+    left.bytes = play.copy == LeftCopy::noRecord ? encodeMapFile(left.cells)
+                                                 : encodeRecoveryCopy(left.cells, left.origin);
     const std::string shared = recoveryPathFor(mapFileName);
     static const long noProcess = idOfNoProcess();
-    left.path = play.copyName == LeftCopyName::shared      ? shared
+    left.path = play.copyName == LeftCopyName::shared     ? shared
                 : play.copyName == LeftCopyName::setAside ? asideName(shared, leftCopyWritten, 1)
                                                           : secondGameName(shared, leftCopyWritten, noProcess);
     if (!writeFileBytes(left.path, left.bytes)) {
@@ -473,9 +474,8 @@ void printSpeed() {
     for (const KindShare& share : actionKinds) {
         const KindCost& cost = costOf[std::size_t(share.kind)];
         if (cost.actions > 0)
-            std::fprintf(stderr, "play fuzzer: %-12s %8ld actions, %8.3f ms each, %5.1f %% of the time\n",
-                         share.name, cost.actions, cost.seconds * 1000 / double(cost.actions),
-                         cost.seconds * 100 / runSeconds);
+            std::fprintf(stderr, "play fuzzer: %-12s %8ld actions, %8.3f ms each, %5.1f %% of the time\n", share.name,
+                         cost.actions, cost.seconds * 1000 / double(cost.actions), cost.seconds * 100 / runSeconds);
     }
 }
 std::string startLine;
@@ -574,8 +574,21 @@ void setFocus(bool toGame) {
 void sendClick(int button, int x, int y, Time time) {
     for (const int type : {ButtonPress, ButtonRelease}) {
         XEvent event{};
-        event.xbutton = {type, 0, True, harnessX, gameWindow(), DefaultRootWindow(harnessX), None, time, x, y, 0, 0,
-                         type == ButtonRelease ? unsigned(Button1Mask << button) : 0u, unsigned(button) + 1, True};
+        event.xbutton = {type,
+                         0,
+                         True,
+                         harnessX,
+                         gameWindow(),
+                         DefaultRootWindow(harnessX),
+                         None,
+                         time,
+                         x,
+                         y,
+                         0,
+                         0,
+                         type == ButtonRelease ? unsigned(Button1Mask << button) : 0u,
+                         unsigned(button) + 1,
+                         True};
         XSendEvent(harnessX, gameWindow(), False, NoEventMask, &event); // to the window's own client
     }
     XSync(harnessX, False);
@@ -656,8 +669,8 @@ void startTheGame() {
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow("Cubeshore");
     keepGLDriverLoaded();
-    followServerTimes(); // as start-up does
-    glutDisplayFunc([] {}); // frames are the fuzzer's to draw
+    followServerTimes();      // as start-up does
+    glutDisplayFunc([] {});   // frames are the fuzzer's to draw
     glutReshapeFunc(reshape); // the game's own: the picture's place in the window
     glutPassiveMotionFunc(mouseMove);
     glutMotionFunc(mouseMove);
@@ -748,7 +761,8 @@ WindowSpot resolve(const PointChoice& point, std::string& what) {
     case PointChoice::panel: {
         const std::vector<PanelPlace> panels = panelsOfScreens();
         const PanelPlace& p = panels[std::size_t(point.a) % panels.size()];
-        static const char* const spots[] = {"centre", "bottom-left corner", "top-right corner", "just past the top-right corner"};
+        static const char* const spots[] = {"centre", "bottom-left corner", "top-right corner",
+                                            "just past the top-right corner"};
         what = spots[point.b] + std::string(" of ") + (p.label.empty() ? "a panel" : "\"" + p.label + "\"") +
                (p.screen->visible ? "" : " (on a screen not shown)");
         const int glX[] = {(p.left + p.right) / 2, p.left, p.right, p.right + 1};
@@ -775,8 +789,8 @@ std::string labelShownAt(int x, int y) {
     for (const PanelPlace& p : panelsOfScreens()) {
         const int glY = windowHeight - y;
         const int rank = p.screen == &menuUI ? 2 : p.screen == &inventoryUI ? 1 : 0; // the title is alone
-        if (p.screen->visible && p.clickable && !p.label.empty() && rank >= labelRank && x >= p.left &&
-            x <= p.right && glY >= p.bottom && glY <= p.top) {
+        if (p.screen->visible && p.clickable && !p.label.empty() && rank >= labelRank && x >= p.left && x <= p.right &&
+            glY >= p.bottom && glY <= p.top) {
             label = p.label;
             labelRank = rank;
         }
@@ -846,7 +860,8 @@ bool sameOrigin(const MapOrigin& a, const MapOrigin& b) {
 }
 
 std::string originText(const MapOrigin& o) {
-    static const char* const kinds[] = {"no record of a map", "no map file", "a map that could not be read", "a map file"};
+    static const char* const kinds[] = {"no record of a map", "no map file", "a map that could not be read",
+                                        "a map file"};
     char text[80];
     std::snprintf(text, sizeof text, "%s (%llu bytes, hash %016llx)", kinds[int(o.kind)],
                   static_cast<unsigned long long>(o.size), static_cast<unsigned long long>(o.hash));
@@ -987,16 +1002,19 @@ void checkStep(const Player& start, const Player& end) {
                 if (from.intersects(cell))
                     continue;
                 if (to.intersects(cell))
-                    broken("a step takes the player into the solid block at " + cellText({x, y, z}) +
-                           " (from " + vectorText(start.position) + " to " + vectorText(end.position) + ")");
+                    broken("a step takes the player into the solid block at " + cellText({x, y, z}) + " (from " +
+                           vectorText(start.position) + " to " + vectorText(end.position) + ")");
                 bool everyPath = true;
                 for (const auto& axes : order) {
                     Vector at = start.position;
                     bool crossed = false;
                     for (int axis : axes) {
                         Vector next = at;
-                        (axis == 0 ? next.x : axis == 1 ? next.y : next.z) =
-                            axis == 0 ? end.position.x : axis == 1 ? end.position.y : end.position.z;
+                        (axis == 0   ? next.x
+                         : axis == 1 ? next.y
+                                     : next.z) = axis == 0   ? end.position.x
+                                                 : axis == 1 ? end.position.y
+                                                             : end.position.z;
                         crossed = crossed || legSweeps(body, at, next, cell);
                         at = next;
                     }
@@ -1049,8 +1067,9 @@ std::vector<RayCell> rayWalk(const Player& viewer, double range, const double nu
 // For the record: the eye, the look and the cells the walk crossed.
 std::string rayText(const Player& viewer, const std::vector<RayCell>& walk) {
     char head[160];
-    std::snprintf(head, sizeof head, "; the eye at %s, pitch %.6f, yaw %.6f; the walk: ",
-                  vectorText(viewer.eye()).c_str(), double(viewer.angle.pitch), double(viewer.angle.yaw));
+    std::snprintf(head, sizeof head,
+                  "; the eye at %s, pitch %.6f, yaw %.6f; the walk: ", vectorText(viewer.eye()).c_str(),
+                  double(viewer.angle.pitch), double(viewer.angle.yaw));
     std::string text = head;
     for (const RayCell& r : walk) {
         char cell[80];
@@ -1326,7 +1345,8 @@ void checkNothingLost() {
 // first start when there is none), with one cell near the start point
 // changed as `choice` says.
 MapCells mapCellsChanged(int choice) {
-    MapCells cells = mapBytes.empty() ? startCells(StartWorld::flat, 0) : readMapBytes(mapBytes.data(), mapBytes.size()).cells;
+    MapCells cells = mapBytes.empty() ? startCells(StartWorld::flat, 0)
+                                      : readMapBytes(mapBytes.data(), mapBytes.size()).cells;
     const Cell& c = leftCopyChanges[choice % 4];
     cells.ids[MapCells::indexOf(c.x, c.y, c.z)] = std::uint8_t(leftCopyBlocks[choice / 4 % 8]);
     return cells;
@@ -1367,8 +1387,7 @@ std::string mapReplacedByATool(const Action& action) {
         std::abort();
     }
     return mapWrittenFromOutside(encodeMapFile(cells), "a tool writes the generated world of seed " +
-                                                           std::to_string(generatedSeeds[seed]) + " at " +
-                                                           mapFileName);
+                                                           std::to_string(generatedSeeds[seed]) + " at " + mapFileName);
 }
 
 // The player renames a copy of another time (map.bmp's world with a cell
@@ -1455,7 +1474,8 @@ void checkRules(const Action& action, const Before& before) {
 
     // A left click in play on a block breaks it, unless it brought the
     // keyboard back: a game that ignored clicks would pass every rule above.
-    if (before.clickEdits && before.playersPress && before.target.hit && playButtons[action.button] == GLUT_LEFT_BUTTON &&
+    if (before.clickEdits && before.playersPress && before.target.hit &&
+        playButtons[action.button] == GLUT_LEFT_BUTTON &&
         world->getBlock(before.target.x, before.target.y, before.target.z) != 0)
         broken("a left click in play left the block at " +
                cellText({before.target.x, before.target.y, before.target.z}) + " unbroken");
@@ -1932,7 +1952,9 @@ std::string play(const Action& action, Before& before) {
         std::string what;
         const WindowSpot spot = resolve(action.point, what);
         const auto [x, y] = pointerMovedTo(spot);
-        const char* verb = action.kind == ActionKind::click ? "click " : action.kind == ActionKind::buttonDown ? "press " : "release ";
+        const char* verb = action.kind == ActionKind::click        ? "click "
+                           : action.kind == ActionKind::buttonDown ? "press "
+                                                                   : "release ";
         std::string line = verb + std::string(buttonName(action.button)) + " at " + at(spot.x, spot.y) + ", " + what;
         if (x != spot.x || y != spot.y) // confined to the window, or brought home by mouse look
             line += ", the pointer then at " + at(x, y);

@@ -116,16 +116,23 @@ void writeReturnSeeds(const std::string& folder) {
     held.clickOnPanel(0, panel("Start")).keyHeldBack('w', false).key(27).keyHeldBack('w', true).key(27).steps(2);
     held.keyHeldBack('e', true).keyHeldBack('q', false).keyHeldBack(27, true).keyHeldBack(' ', false).steps(1);
     PlayWriter stalled(StartWorld::flat, 0);
-    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::move, 0, 0, 2, -3},
-                   {QueuedInput::press, 0, panel("Start")}, {QueuedInput::keyboardAway}});
+    stalled.stall({{QueuedInput::keyboardAway},
+                   {QueuedInput::move, 0, 0, 2, -3},
+                   {QueuedInput::press, 0, panel("Start")},
+                   {QueuedInput::keyboardAway}});
     stalled.stall({{QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}}).steps(1);
-    stalled.key(27).stall({{QueuedInput::press, 0, panel("Return to Title")}, {QueuedInput::keyboardAway},
-                           {QueuedInput::keyboardBack}, {QueuedInput::press, 0, panel("Start")}});
+    stalled.key(27).stall({{QueuedInput::press, 0, panel("Return to Title")},
+                           {QueuedInput::keyboardAway},
+                           {QueuedInput::keyboardBack},
+                           {QueuedInput::press, 0, panel("Start")}});
     stalled.clickOnPanel(0, panel("Start")).key(27);
-    stalled.stall({{QueuedInput::keyboardAway}, {QueuedInput::press, 2, panel("Save this World")},
-                   {QueuedInput::keyboardAway}, {QueuedInput::move}, {QueuedInput::press, 0, panel("Save this World")}});
-    if (!writeFileBytes(folder + "focus_return", returned.bytes()) || !writeFileBytes(folder + "stall", stalled.bytes()) ||
-        !writeFileBytes(folder + "key_held_back", held.bytes()))
+    stalled.stall({{QueuedInput::keyboardAway},
+                   {QueuedInput::press, 2, panel("Save this World")},
+                   {QueuedInput::keyboardAway},
+                   {QueuedInput::move},
+                   {QueuedInput::press, 0, panel("Save this World")}});
+    if (!writeFileBytes(folder + "focus_return", returned.bytes()) ||
+        !writeFileBytes(folder + "stall", stalled.bytes()) || !writeFileBytes(folder + "key_held_back", held.bytes()))
         std::fprintf(stderr, "cannot write the seeds of returns and stalls\n");
 }
 
@@ -198,10 +205,24 @@ int main(int argc, char** argv) {
     // Changes that no copy holds yet when "End" is pressed, and changes
     // that one does; in a game that recovered a copy and changed nothing.
     PlayWriter end(StartWorld::flat, 0);
-    end.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(2).steps(1).key(27);
+    end.clickOnPanel(0, panel("Start"))
+        .steps(12)
+        .move(0, 0)
+        .move(0, 250)
+        .move(0, 250)
+        .clickAtCrosshair(2)
+        .steps(1)
+        .key(27);
     end.clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
     PlayWriter endKept(StartWorld::generated, 1);
-    endKept.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0).steps(20).clickAtCrosshair(2);
+    endKept.clickOnPanel(0, panel("Start"))
+        .steps(12)
+        .move(0, 0)
+        .move(0, 250)
+        .move(0, 250)
+        .clickAtCrosshair(0)
+        .steps(20)
+        .clickAtCrosshair(2);
     endKept.key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
     PlayWriter endRecovered(StartWorld::flat, 0, LeftCopy::thisMap, LeftCopyName::setAside, copyChange(1, 2));
     endRecovered.clickOnPanel(0, panel("Recover")).key(27).clickOnPanel(0, panel("Return to Title"));
@@ -280,7 +301,11 @@ int main(int argc, char** argv) {
     // "End" comes with nothing changed since: the game must write it again.
     PlayWriter renamedThenEnd(StartWorld::flat, 0);
     renamedThenEnd.clickOnPanel(0, panel("Start")).steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0);
-    renamedThenEnd.steps(20).copyRenamed(3).key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+    renamedThenEnd.steps(20)
+        .copyRenamed(3)
+        .key(27)
+        .clickOnPanel(0, panel("Return to Title"))
+        .clickOnPanel(0, panel("End"));
     if (!writeFileBytes(folder + "copy_renamed_then_end", renamedThenEnd.bytes()))
         std::fprintf(stderr, "cannot write the seed of a copy renamed before \"End\"\n");
     // A copy recovered, written by the game at the shared name, a copy

@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
 
     // Run-length encoded, with every code: runs, end of line, delta, pixels
     // one by one (padded), end of the picture; and cut off inside a code.
-    write(textures + "rle8_every_code.bmp",
-          runLengthBMP(8, 5, 4, {2, 7, 0, 3, 1, 2, 3, 0, 0, 0, 1, 9, 0, 2, 2, 1, 2, 4, 0, 0, 0, 4, 10, 11, 12, 13, 0, 1}));
+    write(textures + "rle8_every_code.bmp", runLengthBMP(8, 5, 4, {2, 7, 0, 3, 1, 2, 3, 0, 0,  0,  1,  9,  0, 2,
+                                                                   2, 1, 2, 4, 0, 0, 0, 4, 10, 11, 12, 13, 0, 1}));
     write(textures + "rle4_every_code.bmp",
-          runLengthBMP(4, 7, 4, {3, 0x12, 0, 3, 0x45, 0x60, 0, 0, 0, 2, 3, 1, 2, 0xAB, 0, 0, 0, 5, 0xCD, 0xEF, 0x70, 0, 0, 1}));
+          runLengthBMP(4, 7, 4,
+                       {3, 0x12, 0, 3, 0x45, 0x60, 0, 0, 0, 2, 3, 1, 2, 0xAB, 0, 0, 0, 5, 0xCD, 0xEF, 0x70, 0, 0, 1}));
     write(textures + "rle8_cut.bmp", runLengthBMP(8, 8, 8, {8, 1, 0, 0, 0, 5, 1, 2}));
 
     World world{BlockRegistry(sequentialSlots())};
@@ -89,9 +90,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> palette(1024);
     for (int i = 0; i < 256; ++i)
         palette[std::size_t(i) * 4 + 1] = std::uint8_t(15 * i);
-    write(maps + "rle8_deltas.bmp", runLengthBMP(8, 2048, 1024,
-                                                  {255, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 100, 200, 5, 9, 0, 2, 0, 255,
-                                                   0, 4, 1, 2, 3, 4, 0, 1},
-                                                  palette));
+    write(maps + "rle8_deltas.bmp", runLengthBMP(8, 2048, 1024, {255, 1, 0, 3, 2, 3,   4, 0, 0, 0, 0, 2, 100, 200,
+                                                                 5,   9, 0, 2, 0, 255, 0, 4, 1, 2, 3, 4, 0,   1},
+                                                 palette));
     return 0;
 }

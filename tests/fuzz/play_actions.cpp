@@ -88,29 +88,70 @@ const char* leftCopyName(LeftCopy copy) {
 // Frames cost the most by far (the lists of the chunks edited, the culling,
 // the drawing): they come less often than the rest.
 const KindShare actionKinds[actionKindCount] = {
-    {ActionKind::keyDown, 38, "key down"}, {ActionKind::keyUp, 28, "key up"},
-    {ActionKind::click, 40, "click"},      {ActionKind::buttonDown, 8, "button down"},
-    {ActionKind::buttonUp, 8, "button up"}, {ActionKind::move, 46, "move"},
-    {ActionKind::steps, 57, "steps"},      {ActionKind::idle, 10, "idle"},
-    {ActionKind::frame, 1, "frame"},       {ActionKind::focusLost, 8, "focus lost"},
+    {ActionKind::keyDown, 38, "key down"},
+    {ActionKind::keyUp, 28, "key up"},
+    {ActionKind::click, 40, "click"},
+    {ActionKind::buttonDown, 8, "button down"},
+    {ActionKind::buttonUp, 8, "button up"},
+    {ActionKind::move, 46, "move"},
+    {ActionKind::steps, 57, "steps"},
+    {ActionKind::idle, 10, "idle"},
+    {ActionKind::frame, 1, "frame"},
+    {ActionKind::focusLost, 8, "focus lost"},
     // The kinds after "focus back" took opcodes from the end of its share and
     // of the focus click's: every kind before them keeps its opcodes.
     {ActionKind::focusBack, 3, "focus back"},
-    {ActionKind::keyHeldBack, 1, "key held back"}, {ActionKind::focusReturn, 1, "focus return"},
-    {ActionKind::stall, 1, "stall"},           {ActionKind::focusClick, 1, "focus click"},
-    {ActionKind::otherSave, 1, "another save"},  {ActionKind::mapReplaced, 1, "map replaced"},
-    {ActionKind::copyRenamed, 1, "copy renamed"}, {ActionKind::hideShow, 1, "hide, show"},
+    {ActionKind::keyHeldBack, 1, "key held back"},
+    {ActionKind::focusReturn, 1, "focus return"},
+    {ActionKind::stall, 1, "stall"},
+    {ActionKind::focusClick, 1, "focus click"},
+    {ActionKind::otherSave, 1, "another save"},
+    {ActionKind::mapReplaced, 1, "map replaced"},
+    {ActionKind::copyRenamed, 1, "copy renamed"},
+    {ActionKind::hideShow, 1, "hide, show"},
     {ActionKind::resize, 1, "resize"},
 };
 
 const std::vector<PlayKey> keyTable = {
-    {false, 'w'}, {false, 'a'}, {false, 's'}, {false, 'd'}, {false, ' '}, {false, 'e'}, {false, 'q'},
-    {false, 27},  {false, 'W'}, {false, 'A'}, {false, 'S'}, {false, 'D'}, {false, 'E'}, {false, 'Q'},
-    {false, 23},  {false, 1},   {false, 19},  {false, 4},   {false, 5},   {false, 17},  {false, 'x'},
-    {false, '1'}, {false, 13},  {false, 9},   {false, 8},   {false, 127}, {false, 0},
-    {true, GLUT_KEY_SHIFT_L}, {true, GLUT_KEY_SHIFT_R}, {true, GLUT_KEY_CTRL_L}, {true, GLUT_KEY_CTRL_R},
-    {true, GLUT_KEY_ALT_L},   {true, GLUT_KEY_ALT_R},   {true, GLUT_KEY_LEFT},   {true, GLUT_KEY_UP},
-    {true, GLUT_KEY_RIGHT},   {true, GLUT_KEY_DOWN},    {true, GLUT_KEY_F1},     {true, GLUT_KEY_PAGE_UP},
+    {false, 'w'},
+    {false, 'a'},
+    {false, 's'},
+    {false, 'd'},
+    {false, ' '},
+    {false, 'e'},
+    {false, 'q'},
+    {false, 27},
+    {false, 'W'},
+    {false, 'A'},
+    {false, 'S'},
+    {false, 'D'},
+    {false, 'E'},
+    {false, 'Q'},
+    {false, 23},
+    {false, 1},
+    {false, 19},
+    {false, 4},
+    {false, 5},
+    {false, 17},
+    {false, 'x'},
+    {false, '1'},
+    {false, 13},
+    {false, 9},
+    {false, 8},
+    {false, 127},
+    {false, 0},
+    {true, GLUT_KEY_SHIFT_L},
+    {true, GLUT_KEY_SHIFT_R},
+    {true, GLUT_KEY_CTRL_L},
+    {true, GLUT_KEY_CTRL_R},
+    {true, GLUT_KEY_ALT_L},
+    {true, GLUT_KEY_ALT_R},
+    {true, GLUT_KEY_LEFT},
+    {true, GLUT_KEY_UP},
+    {true, GLUT_KEY_RIGHT},
+    {true, GLUT_KEY_DOWN},
+    {true, GLUT_KEY_F1},
+    {true, GLUT_KEY_PAGE_UP},
     {false, -1}, // any character: the next byte
 };
 
@@ -118,11 +159,12 @@ std::string describeKey(const PlayKey& key) {
     static const struct {
         int code;
         const char* name;
-    } named[] = {{27, "Esc"}, {' ', "Space"}, {13, "Return"}, {9, "Tab"}, {8, "BackSpace"}, {127, "Delete"}, {0, "NUL"}};
+    } named[] = {{27, "Esc"},      {' ', "Space"},  {13, "Return"}, {9, "Tab"},
+                 {8, "BackSpace"}, {127, "Delete"}, {0, "NUL"}};
     static const struct {
         int code;
         const char* name;
-    } specials[] = {{GLUT_KEY_SHIFT_L, "Shift_L"}, {GLUT_KEY_SHIFT_R, "Shift_R"}, {GLUT_KEY_CTRL_L, "Control_L"},
+    } specials[] = {{GLUT_KEY_SHIFT_L, "Shift_L"},  {GLUT_KEY_SHIFT_R, "Shift_R"}, {GLUT_KEY_CTRL_L, "Control_L"},
                     {GLUT_KEY_CTRL_R, "Control_R"}, {GLUT_KEY_ALT_L, "Alt_L"},     {GLUT_KEY_ALT_R, "Alt_R"},
                     {GLUT_KEY_LEFT, "Left"},        {GLUT_KEY_UP, "Up"},           {GLUT_KEY_RIGHT, "Right"},
                     {GLUT_KEY_DOWN, "Down"},        {GLUT_KEY_F1, "F1"},           {GLUT_KEY_PAGE_UP, "Page_Up"}};
@@ -152,8 +194,8 @@ const char* buttonName(int button) {
 }
 
 const std::vector<WindowSpot> windowSpots = {
-    {0, 0},     {799, 0},   {0, 599},   {799, 599}, {800, 600}, {-1, -1},  {400, 0},
-    {400, 599}, {0, 300},   {799, 300}, {400, 600}, {800, 300}, {-1, 300}, {400, -1},
+    {0, 0},     {799, 0}, {0, 599},   {799, 599}, {800, 600}, {-1, -1},  {400, 0},
+    {400, 599}, {0, 300}, {799, 300}, {400, 600}, {800, 300}, {-1, 300}, {400, -1},
 };
 
 PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t maxActions, std::size_t maxFrames) {

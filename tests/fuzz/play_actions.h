@@ -97,8 +97,26 @@ extern const int leftCopyBlocks[8];
 const char* leftCopyName(LeftCopy copy);
 
 enum class ActionKind {
-    keyDown, keyUp, click, buttonDown, buttonUp, move, steps, idle, frame, focusLost, focusBack, keyHeldBack,
-    focusReturn, stall, focusClick, otherSave, mapReplaced, copyRenamed, hideShow, resize
+    keyDown,
+    keyUp,
+    click,
+    buttonDown,
+    buttonUp,
+    move,
+    steps,
+    idle,
+    frame,
+    focusLost,
+    focusBack,
+    keyHeldBack,
+    focusReturn,
+    stall,
+    focusClick,
+    otherSave,
+    mapReplaced,
+    copyRenamed,
+    hideShow,
+    resize
 };
 constexpr int actionKindCount = 20;
 
@@ -156,15 +174,15 @@ struct Action {
     PointChoice point;
     bool toPoint = false; // a move to `point` rather than by (dx, dy)
     int dx = 0, dy = 0;
-    double seconds = 0; // for steps; for a focus click, from the keyboard's return to the press
-    bool pressFirst = false;   // focus click: the press reaches the game before its idle sees the keyboard
-    bool hiddenSeen = false;   // hide and show: the game sees the window hidden before it shows
-    bool keyboardBack = false; // hide and show: the keyboard is given back as it shows
-    int width = 800, height = 600; // resize
-    bool managed = false;          // resize: by a window manager that keeps the size
-    int fileChoice = 0;            // another save, map replaced, copy renamed: which world
-    bool awaySeen = false;         // key held back: the game's idle sees the keyboard away
-    bool idleFirst = false;        // focus return: the game's idle sees the keyboard back before the press
+    double seconds = 0;              // for steps; for a focus click, from the keyboard's return to the press
+    bool pressFirst = false;         // focus click: the press reaches the game before its idle sees the keyboard
+    bool hiddenSeen = false;         // hide and show: the game sees the window hidden before it shows
+    bool keyboardBack = false;       // hide and show: the keyboard is given back as it shows
+    int width = 800, height = 600;   // resize
+    bool managed = false;            // resize: by a window manager that keeps the size
+    int fileChoice = 0;              // another save, map replaced, copy renamed: which world
+    bool awaySeen = false;           // key held back: the game's idle sees the keyboard away
+    bool idleFirst = false;          // focus return: the game's idle sees the keyboard back before the press
     std::vector<QueuedInput> queued; // stall
 };
 

@@ -10,9 +10,9 @@ struct UI;
 
 struct PanelPlace {
     const UI* screen;
-    std::string label;              // the panel's text, or ""
-    int left, bottom, right, top;   // window pixels, y upwards, edges included
-    bool clickable;                 // and every panel it lies in
+    std::string label;            // the panel's text, or ""
+    int left, bottom, right, top; // window pixels, y upwards, edges included
+    bool clickable;               // and every panel it lies in
 };
 
 std::vector<PanelPlace> panelsOfScreens();

@@ -66,8 +66,8 @@ TEST(KeyFolding, LettersHoldOneCodeWhateverTheModifiers) {
         unsigned char key;
         unsigned code;
     };
-    const Case cases[] = {{'w', 119}, {'W', 119}, {23, 119}, {1, 97},   {25, 121}, {26, 26},
-                          {27, 27},   {' ', 32},  {'5', 53}, {'Z', 122}, {0, 0},   {'~', 126}};
+    const Case cases[] = {{'w', 119}, {'W', 119}, {23, 119}, {1, 97},    {25, 121}, {26, 26},
+                          {27, 27},   {' ', 32},  {'5', 53}, {'Z', 122}, {0, 0},    {'~', 126}};
     for (const Case& c : cases)
         EXPECT_EQ(foldKey(c.key), c.code) << int(c.key);
 }
@@ -252,7 +252,7 @@ TEST_F(Dispatch, ClicksActWhereTheCentredPictureShowsTheButtons) {
     reshape(1024, 768); // the window itself stays as it is: only the clicks are read
     const int left = 112, top = 84;
     mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, 400, 600 - 350); // where "Start" is drawn in an 800 x 600 window
-    expectState(Title); // the black backdrop here
+    expectState(Title);                                      // the black backdrop here
     mouseClick(GLUT_LEFT_BUTTON, GLUT_DOWN, left + 400, top + 600 - 350); // "Start" as drawn
     expectState(Playing);
     key(esc);

@@ -74,7 +74,7 @@ TEST_F(Frame, LeavesTheStateEveryFrameStartsFrom) {
 
 TEST_F(Frame, TitleCoversTheSkyAndPlayShowsIt) {
     display();
-    expectColour(framePixel(50, 550), {0, 0, 0});      // the black backdrop
+    expectColour(framePixel(50, 550), {0, 0, 0});        // the black backdrop
     expectColour(framePixel(310, 350), {255, 255, 255}); // "Start", away from its label
     for (const auto& chunkRow : world->chunks)
         for (const auto& chunkColumn : chunkRow)
@@ -111,12 +111,18 @@ TEST_F(Frame, TheTitleShowsSevenNotesWholeAndEveryButtonClear) {
     display();
     std::vector<unsigned char> shown(bare.size());
     glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, shown.data());
-    const auto at = [](std::vector<unsigned char>& pixels, int x, int y) { return &pixels[std::size_t(y * 800 + x) * 3]; };
+    const auto at = [](std::vector<unsigned char>& pixels, int x, int y) {
+        return &pixels[std::size_t(y * 800 + x) * 3];
+    };
 
     // Start, End, Recover, the name's letters and the controls line.
     const struct {
         int x, y, width, height;
-    } kept[] = {{300, 300, 201, 101}, {300, 100, 201, 101}, {525, 300, 201, 101}, {300, 484, 200, 32}, {0, 43, 800, 22}};
+    } kept[] = {{300, 300, 201, 101},
+                {300, 100, 201, 101},
+                {525, 300, 201, 101},
+                {300, 484, 200, 32},
+                {0, 43, 800, 22}};
     for (const auto& r : kept) {
         int changed = 0;
         for (int y = r.y; y < r.y + r.height; ++y)
@@ -125,8 +131,8 @@ TEST_F(Frame, TheTitleShowsSevenNotesWholeAndEveryButtonClear) {
         EXPECT_EQ(changed, 0) << "pixels changed in " << r.x << ", " << r.y << ", " << r.width << " x " << r.height;
     }
 
-    const std::vector<NoteBox> boxes =
-        layOutNotes(notes, noteAreas(NoteScreen::title), NoteSizes(), [](const std::string& t) { return Text::width(t); });
+    const std::vector<NoteBox> boxes = layOutNotes(notes, noteAreas(NoteScreen::title), NoteSizes(),
+                                                   [](const std::string& t) { return Text::width(t); });
     ASSERT_EQ(boxes.size(), notes.size()) << "not every note has a place";
     std::vector<bool> inBox(800 * 600, false);
     const NoteSizes sizes;
@@ -246,7 +252,7 @@ TEST_F(Frame, AtEveryWindowSizeEveryButtonIsInsideAndAnswersWhereItIsDrawn) {
         const char* what;
         UI* screen;
     } screens[] = {{"title", &titleUI}, {"menu", &menuUI}, {"inventory", &inventoryUI}};
-    const std::pair<int, int> sizes[] = {{320, 240}, {400, 300}, {500, 400}, {640, 480}, {792, 569},
+    const std::pair<int, int> sizes[] = {{320, 240}, {400, 300}, {500, 400},  {640, 480},  {792, 569},
                                          {799, 599}, {800, 600}, {1024, 768}, {1280, 500}, {1600, 1200}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.what);
@@ -274,8 +280,10 @@ TEST_F(Frame, AtEveryWindowSizeEveryButtonIsInsideAndAnswersWhereItIsDrawn) {
                 const int highest = place.bottom + int(std::floor((b.y + b.height) * place.scale)) - 2;
                 ASSERT_TRUE(left >= 0 && right < width && lowest >= 0 && highest < height)
                     << "outside the window: " << left << ".." << right << " x " << lowest << ".." << highest;
-                const std::pair<int, int> corners[] = {
-                    {left, lowest}, {right, lowest}, {left, highest}, {right, highest}};
+                const std::pair<int, int> corners[] = {{left, lowest},
+                                                       {right, lowest},
+                                                       {left, highest},
+                                                       {right, highest}};
                 for (const auto& [x, y] : corners) {
                     // Where a click at this pixel lands, and what the frame at 800 x 600 has there.
                     const PicturePoint p = pictureAt(place, x, height - 1 - y);
@@ -372,14 +380,17 @@ TEST_F(Frame, InventoryPictureWithAlphaZeroEverywhereShowsOpaqueWhileRealTranspa
         display();
         // The first button's 32 x 32 picture: backdrop (50, 50) + button (10, 390) + (4, 4).
         const int left = 50 + 10 + 4, bottom = 50 + 390 + 4;
-        const std::array<int, 3> leftHalf = framePixel(left + 8, bottom + 16), rightHalf = framePixel(left + 24, bottom + 16);
+        const std::array<int, 3> leftHalf = framePixel(left + 8, bottom + 16),
+                                 rightHalf = framePixel(left + 24, bottom + 16);
         const std::array<int, 3> button = framePixel(left + 60, bottom + 30); // beside the picture, above the name
         auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
             return std::abs(a[0] - b[0]) <= 2 && std::abs(a[1] - b[1]) <= 2 && std::abs(a[2] - b[2]) <= 2;
         };
-        EXPECT_EQ(near(leftHalf, {230, 30, 20}), c.leftShows) << leftHalf[0] << ", " << leftHalf[1] << ", " << leftHalf[2];
+        EXPECT_EQ(near(leftHalf, {230, 30, 20}), c.leftShows)
+            << leftHalf[0] << ", " << leftHalf[1] << ", " << leftHalf[2];
         EXPECT_EQ(near(leftHalf, button), !c.leftShows) << "the button does not show through the clear half";
-        EXPECT_EQ(near(rightHalf, {20, 200, 40}), c.rightShows) << rightHalf[0] << ", " << rightHalf[1] << ", " << rightHalf[2];
+        EXPECT_EQ(near(rightHalf, {20, 200, 40}), c.rightShows)
+            << rightHalf[0] << ", " << rightHalf[1] << ", " << rightHalf[2];
 
         glDeleteTextures(1, &terrainAtlasID);
         terrainAtlasID = 0;

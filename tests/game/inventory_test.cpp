@@ -35,7 +35,7 @@ TEST_F(Inventory, FirstPageListsIdsOneToEight) {
     ASSERT_EQ(inventoryUI.panels.size(), 1u);
     EXPECT_EQ(counter(), "1 / 32");
     EXPECT_EQ(selection(), "Soil");
-    const std::vector<std::string> expected = {"Soil",     "Grass",    "Stone",   "Cobblestone",
+    const std::vector<std::string> expected = {"Soil",      "Grass",    "Stone",   "Cobblestone",
                                                "Deepslate", "Obsidian", "Granite", "Diorite"};
     EXPECT_EQ(buttonNames(), expected);
     for (int i = 0; i < 8; ++i) {
@@ -60,7 +60,7 @@ TEST_F(Inventory, PagingStopsAtBothEnds) {
     ASSERT_TRUE(clickNext());
     EXPECT_EQ(counter(), "3 / 32");
     EXPECT_EQ(buttonNames().front(), "Iron"); // ID 8 * 2 + 1
-    buildInventoryUI();                        // reopening keeps the page
+    buildInventoryUI();                       // reopening keeps the page
     EXPECT_EQ(counter(), "3 / 32");
 
     for (int i = 0; i < 40; ++i)
@@ -114,9 +114,8 @@ TEST_F(Inventory, TheWheelTurnsPagesWhileTheScreenIsOpenAndStopsAtTheEnds) {
         bool isWheel;
         const char* counter;
     };
-    const Step steps[] = {{up, true, "1 / 32"},   {down, true, "2 / 32"}, {down, true, "3 / 32"},
-                          {up, true, "2 / 32"},   {0, false, "2 / 32"},   {2, false, "2 / 32"},
-                          {1, false, "2 / 32"}};
+    const Step steps[] = {{up, true, "1 / 32"}, {down, true, "2 / 32"}, {down, true, "3 / 32"}, {up, true, "2 / 32"},
+                          {0, false, "2 / 32"}, {2, false, "2 / 32"},   {1, false, "2 / 32"}};
     for (const Step& step : steps) {
         EXPECT_EQ(inventoryWheel(step.button), step.isWheel) << "button " << step.button;
         EXPECT_EQ(counter(), step.counter) << "after button " << step.button;

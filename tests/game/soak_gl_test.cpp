@@ -70,8 +70,8 @@ TEST(Soak, LongSessionLosesNothingAndGrowsNothing) {
             copy[cellIndexOf(x, 0, z)] = 1;
 
     std::mt19937 random(20261214);
-    const unsigned movementKeys[] = {keycode::forward, keycode::back,     keycode::left,
-                                     keycode::right,   keycode::jump,     keycode::leftShift};
+    const unsigned movementKeys[] = {keycode::forward, keycode::back, keycode::left,
+                                     keycode::right,   keycode::jump, keycode::leftShift};
     long memoryAfterWarmUp = 0;
     std::set<unsigned> listsAfterWarmUp;
     int edits = 0, saves = 0;

@@ -131,7 +131,8 @@ TEST_P(EverySeed, GrassLiesOnSoilOnStoneAndTreesStandOnGrass) {
                     // Open above only where a cave mouth took the grass (a leaf may hang there).
                     const int above = cells.at(x, y + 1, z);
                     EXPECT_TRUE(above == soil || above == grass || above == 0 || above == leaf)
-                        << "soil under " << blockCatalogue()[std::size_t(cells.at(x, y + 1, z))].name << " at " << x << ", " << y << ", " << z;
+                        << "soil under " << blockCatalogue()[std::size_t(cells.at(x, y + 1, z))].name << " at " << x
+                        << ", " << y << ", " << z;
                 }
                 if (id == log) {
                     EXPECT_TRUE(below == log || below == grass) << "a floating log at " << x << ", " << y << ", " << z;

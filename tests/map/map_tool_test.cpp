@@ -59,7 +59,8 @@ TEST(MapTool, GenerateIsByteForByteTheSameForASeedAndDiffersForAnother) {
     EXPECT_EQ(a.size(), mapFileSize);
     EXPECT_TRUE(a == readFile(dir.file("b.bmp")));
     EXPECT_FALSE(a == readFile(dir.file("c.bmp")));
-    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"})) << "temporary files left";
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}))
+        << "temporary files left";
 
     // What the game loads from it is the generated landscape, cell for cell.
     const auto world = emptyWorld();
@@ -151,7 +152,11 @@ TEST(MapTool, InfoCountsAHandMadeMapExactly) {
               "file: 2098230 bytes\n"
               "picture: 2048 x 1024 pixels, 8 bits a pixel\n"
               "world: 128 x 128 x 128 cells\n");
-    const std::map<int, long> expected{{0, 128L * 128 * 128 - 16383 - 10 - 5 - 1}, {2, 10}, {3, 16383}, {23, 5}, {255, 1}};
+    const std::map<int, long> expected{{0, 128L * 128 * 128 - 16383 - 10 - 5 - 1},
+                                       {2, 10},
+                                       {3, 16383},
+                                       {23, 5},
+                                       {255, 1}};
     EXPECT_EQ(countsIn(run.out), expected);
 }
 
@@ -201,7 +206,8 @@ TEST(MapTool, BadInputGetsOneClearLineAndANonZeroExit) {
         {"layer above the world", {"render", "flat.bmp", "out.png", "--layer", "128"}, "--layer"},
         {"scale of zero", {"render", "flat.bmp", "out.png", "--scale", "0"}, "--scale"},
         {"picture folder missing", {"render", "flat.bmp", "out.png", "--img", "nowhere"}, "block pictures at nowhere"},
-        {"picture cannot be written", {"render", "flat.bmp", "nowhere/out.png", "--img", CUBESHORE_SOURCE_DIR "/img"},
+        {"picture cannot be written",
+         {"render", "flat.bmp", "nowhere/out.png", "--img", CUBESHORE_SOURCE_DIR "/img"},
          "cannot write nowhere/out.png"},
     };
     ASSERT_EQ(runTool({"generate", "--flat", "flat.bmp"}, dir.path()).status, 0);
@@ -230,7 +236,8 @@ TEST(MapTool, HelpListsTheCommands) {
 TEST(MapTool, RenderFromAnEmptyFolderDrawsWhatItDrawsInTheRepository) {
     TempDir dir;
     ASSERT_EQ(runTool({"generate", "--seed", "5", "map.bmp"}, dir.path()).status, 0);
-    const ToolRun inRepository = runTool({"render", dir.file("map.bmp"), dir.file("repository.png")}, CUBESHORE_SOURCE_DIR);
+    const ToolRun inRepository =
+        runTool({"render", dir.file("map.bmp"), dir.file("repository.png")}, CUBESHORE_SOURCE_DIR);
     ASSERT_EQ(inRepository.status, 0) << inRepository.err;
     std::filesystem::create_directory(dir.file("empty"));
     const ToolRun inEmpty = runTool({"render", "../map.bmp", "anywhere.png"}, dir.file("empty"));

@@ -197,10 +197,8 @@ struct Pool {
 // The search itself, on pools whose answer is plain.
 TEST(Shores, TheSearchClimbsWhatThePlayerCanClimbAndNoMore) {
     const Pool cases[] = {
-        {"one deep: one jump out", 1, false, false},
-        {"two deep: a jump reaches the bank", 2, false, false},
-        {"three deep, sheer banks", 3, false, true},
-        {"five deep, sheer banks", 5, false, true},
+        {"one deep: one jump out", 1, false, false}, {"two deep: a jump reaches the bank", 2, false, false},
+        {"three deep, sheer banks", 3, false, true}, {"five deep, sheer banks", 5, false, true},
         {"five deep with a stair", 5, true, false},
     };
     for (const Pool& c : cases) {

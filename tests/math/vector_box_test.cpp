@@ -72,15 +72,15 @@ struct AngleCase {
 
 const AngleCase angleCases[] = {
     {0, 0, 0, 0},
-    {0, 4, 0, -2.2831852436065674f},        // 4 - 2 pi
-    {0, -4, 0, -4.0f},                      // below -pi: fmod keeps the sign, -4 stays
-    {0, -10, 0, -3.7168142795562744f},      // -10 + 2 pi, from the float sum -10 + pi
-    {0, 7, 0, 0.7168147563934326f},         // 7 - 2 pi
-    {0, kPi, 0, -kPi},                      // the upper end wraps to the lower end
-    {-2, 0, -2.0f, 0},                      // below -pi/2: unchanged
-    {2, 0, -1.1415926218032837f, 0},        // 2 - pi
-    {kHalfPi, 0, -kHalfPi, 0},              // straight up wraps to straight down
-    {-1.5607964f, -2, -1.5607964f, -2},     // inside the ranges: unchanged
+    {0, 4, 0, -2.2831852436065674f},    // 4 - 2 pi
+    {0, -4, 0, -4.0f},                  // below -pi: fmod keeps the sign, -4 stays
+    {0, -10, 0, -3.7168142795562744f},  // -10 + 2 pi, from the float sum -10 + pi
+    {0, 7, 0, 0.7168147563934326f},     // 7 - 2 pi
+    {0, kPi, 0, -kPi},                  // the upper end wraps to the lower end
+    {-2, 0, -2.0f, 0},                  // below -pi/2: unchanged
+    {2, 0, -1.1415926218032837f, 0},    // 2 - pi
+    {kHalfPi, 0, -kHalfPi, 0},          // straight up wraps to straight down
+    {-1.5607964f, -2, -1.5607964f, -2}, // inside the ranges: unchanged
 };
 
 TEST(AngleTest, ConstructorNormalisesExactly) {

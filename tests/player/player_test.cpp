@@ -255,14 +255,14 @@ TEST_F(PlayerPhysics, OutsideTheWorldTheFloorIsYZero) {
 
 TEST_F(PlayerPhysics, StartingInsideBlocksLiftsToTheFirstSpaceAboveThatFits) {
     const struct {
-        int from, to;  // solid cells (64, from..to, 64) under and around the start
+        int from, to;   // solid cells (64, from..to, 64) under and around the start
         float expected; // the feet afterwards
     } cases[] = {
-        {1, 20, 21},    // a filled column: on top of it
-        {16, 16, 17},   // one block at the feet
-        {17, 17, 18},   // one block at the head
-        {1, 15, 16},    // nothing at the start itself: no lift
-        {1, 127, 128},  // filled to the top: above the world
+        {1, 20, 21},   // a filled column: on top of it
+        {16, 16, 17},  // one block at the feet
+        {17, 17, 18},  // one block at the head
+        {1, 15, 16},   // nothing at the start itself: no lift
+        {1, 127, 128}, // filled to the top: above the world
     };
     for (const auto& c : cases) {
         World w{catalogueRegistry()};

@@ -50,7 +50,8 @@ TEST(KeptCells, EverySnapshotIsTheWorldAsItIsThen) {
             fullCopies += snapshot.ids.data() != handedBack;
             atWriter = std::move(snapshot);
         } else {
-            if (atWriter) stale = std::move(*atWriter);
+            if (atWriter)
+                stale = std::move(*atWriter);
             atWriter.reset();
             const auto fill = std::uint8_t(random());
             kept.reset(smallCells(fill));

@@ -27,10 +27,14 @@ TEST(RecoverySchedule, WritesAfterTheEditsSettleAndAtMostOnceAnInterval) {
     const ScheduleCase cases[] = {
         {"nothing edited, nothing due", {{E::notDue, 0}, {E::notDue, 1000}}},
         {"one edit: due once it has settled",
-         {{E::edit, 100}, {E::notDue, 101.9}, {E::due, 102}, {E::start, 102}, {E::notDue, 102}, {E::written, 102.5},
+         {{E::edit, 100},
+          {E::notDue, 101.9},
+          {E::due, 102},
+          {E::start, 102},
+          {E::notDue, 102},
+          {E::written, 102.5},
           {E::notDue, 1000}}},
-        {"a burst of edits goes into one write",
-         {{E::edit, 100}, {E::edit, 100.5}, {E::edit, 101.5}, {E::due, 102}}},
+        {"a burst of edits goes into one write", {{E::edit, 100}, {E::edit, 100.5}, {E::edit, 101.5}, {E::due, 102}}},
         {"edits during a write wait for the interval",
          {{E::edit, 100}, {E::start, 102}, {E::edit, 103}, {E::written, 103.5}, {E::notDue, 111.9}, {E::due, 112}}},
         {"an edit long after the last write needs only to settle",
@@ -50,13 +54,27 @@ TEST(RecoverySchedule, WritesAfterTheEditsSettleAndAtMostOnceAnInterval) {
         for (const Event& e : c.events) {
             SCOPED_TRACE("at " + std::to_string(e.at));
             switch (e.kind) {
-            case E::edit: schedule.edited(e.at); break;
-            case E::start: schedule.writeStarted(e.at); break;
-            case E::written: schedule.writeFinished(true); break;
-            case E::failed: schedule.writeFinished(false); break;
-            case E::saved: schedule.saved(); break;
-            case E::due: EXPECT_TRUE(schedule.due(e.at)); break;
-            case E::notDue: EXPECT_FALSE(schedule.due(e.at)); break;
+            case E::edit:
+                schedule.edited(e.at);
+                break;
+            case E::start:
+                schedule.writeStarted(e.at);
+                break;
+            case E::written:
+                schedule.writeFinished(true);
+                break;
+            case E::failed:
+                schedule.writeFinished(false);
+                break;
+            case E::saved:
+                schedule.saved();
+                break;
+            case E::due:
+                EXPECT_TRUE(schedule.due(e.at));
+                break;
+            case E::notDue:
+                EXPECT_FALSE(schedule.due(e.at));
+                break;
             }
         }
     }

@@ -159,7 +159,12 @@ TEST_F(RecoveryPolicy, EverySaveKeepsAsideAMapFileThatIsNotTheOneTheWorldWasMade
              return std::string();
          },
          ""},
-        {"deleted", false, [] { EXPECT_EQ(::unlink("map.bmp"), 0); return std::string(); }, ""},
+        {"deleted", false,
+         [] {
+             EXPECT_EQ(::unlink("map.bmp"), 0);
+             return std::string();
+         },
+         ""},
         {"replaced by a file that is no map", false,
          [] {
              EXPECT_EQ(::unlink("map.bmp"), 0);

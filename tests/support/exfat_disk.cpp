@@ -27,8 +27,8 @@ bool ExfatDisk::fuseAvailable() { return ::access("/dev/fuse", F_OK) == 0; }
 
 ExfatDisk::ExfatDisk(const std::string& at, int megabytes) : mountPoint(at) {
     const std::string image = scratch.file("exfat.img");
-    const std::string make =
-        "truncate -s " + std::to_string(megabytes) + "M " + image + " && mkfs.exfat " + image + " >/dev/null";
+    const std::string make = "truncate -s " + std::to_string(megabytes) + "M " + image + " && mkfs.exfat " + image +
+                             " >/dev/null";
     if (std::system(make.c_str()) != 0) {
         failed = "mkfs.exfat (exfatprogs) failed";
         return;

@@ -6,9 +6,9 @@
 #include <string>
 
 // Makes a FIFO at `path`; false when it cannot.
-bool makeFifo(const std::string &path);
+bool makeFifo(const std::string& path);
 
 // Runs `use`, which opens the FIFO at `path`, and reports whether it came back
 // by itself within `seconds`. When it did not (it waits for a writer), a
 // writer is opened to free it, so that the test can fail instead of hanging.
-bool returnsWithoutAWriter(const std::string &path, const std::function<void()> &use, double seconds = 30);
+bool returnsWithoutAWriter(const std::string& path, const std::function<void()>& use, double seconds = 30);

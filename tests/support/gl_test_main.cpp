@@ -26,8 +26,7 @@ void failAnExitWhileTestsRun() {
         return;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "no test";
-    std::fprintf(stderr, "FAILED: the process ended while the tests ran (in %s), before they reported\n",
-                 name.c_str());
+    std::fprintf(stderr, "FAILED: the process ended while the tests ran (in %s), before they reported\n", name.c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }

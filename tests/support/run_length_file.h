@@ -15,7 +15,8 @@ inline std::vector<std::uint8_t> runLengthBMP(int bits, int width, int height, c
     const std::size_t entries = std::size_t(1) << bits;
     if (table.empty())
         for (std::size_t i = 0; i < entries; ++i)
-            table.insert(table.end(), {std::uint8_t(10 * i + 5), std::uint8_t(255 - 7 * i), std::uint8_t(3 * i + 100), 0});
+            table.insert(table.end(),
+                         {std::uint8_t(10 * i + 5), std::uint8_t(255 - 7 * i), std::uint8_t(3 * i + 100), 0});
     table.resize(entries * 4);
     const std::size_t pixelOffset = bmpHeaderSize + table.size();
     std::vector<std::uint8_t> file(pixelOffset);

@@ -16,9 +16,8 @@ TEST(PanelClick, EdgesAreInclusive) {
         int x, y;
         bool taken;
     };
-    const Case cases[] = {{300, 350, true},  {500, 350, true},  {299, 350, false}, {501, 350, false},
-                          {400, 300, true},  {400, 400, true},  {400, 299, false}, {400, 401, false},
-                          {300, 300, true},  {500, 400, true}};
+    const Case cases[] = {{300, 350, true}, {500, 350, true},  {299, 350, false}, {501, 350, false}, {400, 300, true},
+                          {400, 400, true}, {400, 299, false}, {400, 401, false}, {300, 300, true},  {500, 400, true}};
     Panel panel = button(300, 300, 200, 100);
     for (const Case& c : cases)
         EXPECT_EQ(panel.handleMouseClick(c.x, c.y, 0, 0), c.taken) << c.x << "," << c.y;
@@ -40,7 +39,8 @@ TEST(PanelClick, ChildrenFirstRelativeToTheirParent) {
     std::string clicked;
     Panel parent = button(100, 100, 200, 200, [&] { clicked = "parent"; });
     parent.children.push_back(button(10, 10, 50, 50, [&] { clicked = "child"; }));
-    parent.children.push_back(button(10, 100, 50, 50, [&] { clicked = "inert"; }, false));
+    parent.children.push_back(button(
+        10, 100, 50, 50, [&] { clicked = "inert"; }, false));
     parent.children.push_back(button(180, 180, 100, 100, [&] { clicked = "outside"; }));
 
     EXPECT_TRUE(parent.handleMouseClick(120, 120, 0, 0)); // child at absolute 110..160

@@ -146,11 +146,11 @@ BlockRegistry* ChunkDrawing::registry = nullptr;
 unsigned ChunkDrawing::atlas = 0;
 int ChunkDrawing::slot = 0;
 
-#define EXPECT_COLOUR(actual, expected)                                                                    \
-    do {                                                                                                   \
-        const Rgb a_ = (actual), e_ = (expected);                                                          \
-        EXPECT_TRUE(near(a_, e_)) << "got " << a_.r << "," << a_.g << "," << a_.b << " wanted " << e_.r << "," \
-                                  << e_.g << "," << e_.b;                                                  \
+#define EXPECT_COLOUR(actual, expected)                                                                                \
+    do {                                                                                                               \
+        const Rgb a_ = (actual), e_ = (expected);                                                                      \
+        EXPECT_TRUE(near(a_, e_)) << "got " << a_.r << "," << a_.g << "," << a_.b << " wanted " << e_.r << "," << e_.g \
+                                  << "," << e_.b;                                                                      \
     } while (0)
 
 TEST_F(ChunkDrawing, EachFaceShowsItsPictureTheRightWayUp) {
@@ -166,12 +166,9 @@ TEST_F(ChunkDrawing, EachFaceShowsItsPictureTheRightWayUp) {
         float dir[3], up[3];
         Rgb lower, upper; // at 1/4 and 3/4 of the window's height
     } views[] = {
-        {"top", {0, 1, 0}, {0, 0, -1}, red, red},
-        {"bottom", {0, -1, 0}, {0, 0, 1}, blue, blue},
-        {"+z side", {0, 0, 1}, {0, 1, 0}, yellow, green},
-        {"-z side", {0, 0, -1}, {0, 1, 0}, yellow, green},
-        {"+x side", {1, 0, 0}, {0, 1, 0}, yellow, green},
-        {"-x side", {-1, 0, 0}, {0, 1, 0}, yellow, green},
+        {"top", {0, 1, 0}, {0, 0, -1}, red, red},         {"bottom", {0, -1, 0}, {0, 0, 1}, blue, blue},
+        {"+z side", {0, 0, 1}, {0, 1, 0}, yellow, green}, {"-z side", {0, 0, -1}, {0, 1, 0}, yellow, green},
+        {"+x side", {1, 0, 0}, {0, 1, 0}, yellow, green}, {"-x side", {-1, 0, 0}, {0, 1, 0}, yellow, green},
     };
     for (const auto& v : views) {
         SCOPED_TRACE(v.face);
@@ -239,8 +236,8 @@ int rowOf(int z) { return int(height - (float(z) + 0.5f) / 32 * height); }
 
 TEST_F(ChunkDrawing, WorldDisplayRebuildsOnlyDirtyChunksAndDrawsThemAll) {
     World world{*registry};
-    world.setBlock(2, 0, 2, stone);   // chunk [0][0][0]
-    world.setBlock(20, 0, 5, brick);  // chunk [1][0][0]
+    world.setBlock(2, 0, 2, stone);  // chunk [0][0][0]
+    world.setBlock(20, 0, 5, brick); // chunk [1][0][0]
     const float eye[3] = {16, 50, 16}, at[3] = {16, 0, 16}, up[3] = {0, 0, -1};
     look(16, eye, at, up, 100);
 
@@ -339,8 +336,8 @@ TEST_F(ChunkDrawing, AFieldOfOneBlockShowsNoTexelOfAnotherSlot) {
             if (near(c, grey)) {
                 ++stonePixels;
             } else if (!near(c, sky) && foreign++ == 0) {
-                ADD_FAILURE() << "first foreign pixel at " << (i / 4) % width << "," << (i / 4) / width << ": "
-                              << c.r << "," << c.g << "," << c.b << (near(c, black) ? " (an empty slot)" : "");
+                ADD_FAILURE() << "first foreign pixel at " << (i / 4) % width << "," << (i / 4) / width << ": " << c.r
+                              << "," << c.g << "," << c.b << (near(c, black) ? " (an empty slot)" : "");
             }
         }
         EXPECT_GT(stonePixels, width * height / 10) << "the field is hardly in view";

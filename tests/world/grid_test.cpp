@@ -48,17 +48,17 @@ struct DirtyCase {
 
 TEST(WorldGrid, SetBlockMarksTheCellsChunkAndTheChunksAcrossItsFaces) {
     const std::vector<DirtyCase> cases = {
-        {20, 5, 5, {{1, 0, 0}}},                                     // inside a chunk
-        {16, 5, 5, {{1, 0, 0}, {0, 0, 0}}},                          // on a chunk face, each of the six
+        {20, 5, 5, {{1, 0, 0}}},            // inside a chunk
+        {16, 5, 5, {{1, 0, 0}, {0, 0, 0}}}, // on a chunk face, each of the six
         {31, 5, 5, {{1, 0, 0}, {2, 0, 0}}},
         {5, 16, 5, {{0, 1, 0}, {0, 0, 0}}},
         {5, 31, 5, {{0, 1, 0}, {0, 2, 0}}},
         {5, 5, 16, {{0, 0, 1}, {0, 0, 0}}},
         {5, 5, 31, {{0, 0, 1}, {0, 0, 2}}},
         {15, 15, 15, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, // on a chunk corner
-        {32, 47, 0, {{2, 2, 0}, {1, 2, 0}, {2, 3, 0}}},              // on an edge that meets the world's side
+        {32, 47, 0, {{2, 2, 0}, {1, 2, 0}, {2, 3, 0}}},             // on an edge that meets the world's side
         {16, 16, 16, {{1, 1, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}}},
-        {0, 0, 0, {{0, 0, 0}}},                                      // world corner: no chunk beyond
+        {0, 0, 0, {{0, 0, 0}}}, // world corner: no chunk beyond
         {127, 127, 127, {{7, 7, 7}}},
         {112, 64, 127, {{7, 4, 7}, {6, 4, 7}, {7, 3, 7}}},
     };
@@ -94,8 +94,8 @@ TEST(WorldGrid, CellLivesAtItsIndexInItsChunk) {
 TEST(WorldGrid, OutsideTheWorldReadsAreAirAndWritesAreIgnored) {
     World world{catalogueRegistry()};
     forEachCell([&](int x, int y, int z) { world.setBlock(x, y, z, 3); });
-    const int outside[][3] = {{-1, 0, 0},  {128, 5, 5},   {5, 5, 128}, {0, -1, 0},     {0, 128, 0},
-                              {5, 5, -1},  {-16, -16, -16}, {127, 127, 128}, {INT_MIN, 0, 0}, {0, INT_MAX, 0}};
+    const int outside[][3] = {{-1, 0, 0}, {128, 5, 5},     {5, 5, 128},     {0, -1, 0},      {0, 128, 0},
+                              {5, 5, -1}, {-16, -16, -16}, {127, 127, 128}, {INT_MIN, 0, 0}, {0, INT_MAX, 0}};
     for (const auto& p : outside)
         EXPECT_EQ(world.getBlock(p[0], p[1], p[2]), 0) << p[0] << ", " << p[1] << ", " << p[2];
 

@@ -77,10 +77,10 @@ TEST(MapFile, FlatWorldFileHasTheExactHeaderDefaultColoursAndFloorTile) {
 
     const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
-    const std::uint8_t header[54] = {
-        'B', 'M', 0x36, 0x04, 0x20, 0x00, 0, 0, 0, 0, 0x36, 0x04, 0, 0, // file size 2098230, pixels at 1078
-        40, 0, 0, 0, 0x00, 0x08, 0, 0, 0x00, 0x04, 0, 0, 1, 0, 8, 0,   // 40, 2048, 1024, 1 plane, 8 bits
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t header[54] =
+        {'B', 'M', 0x36, 0x04, 0x20, 0x00, 0, 0, 0,    0,    0x36, 0x04, 0, 0, // file size 2098230, pixels at 1078
+         40,  0,   0,    0,    0x00, 0x08, 0, 0, 0x00, 0x04, 0,    0,    1, 0, 8, 0, // 40, 2048, 1024, 1 plane, 8 bits
+         0,   0,   0,    0,    0,    0,    0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 54),
               std::vector<std::uint8_t>(std::begin(header), std::end(header)));
 
@@ -116,8 +116,8 @@ TEST(MapFile, TheDefaultPaletteGivesEachIdItsOwnColour) {
 TEST(MapFile, PixelsMapToCellsTileByTile) {
     const struct {
         int px, py, x, y, z;
-    } cases[] = {{130, 5, 2, 1, 5},    {0, 128, 0, 16, 0},      {2047, 1023, 127, 127, 127}, {0, 0, 0, 0, 0},
-                 {1920, 0, 0, 15, 0},  {127, 127, 127, 0, 127}, {128, 0, 0, 1, 0},           {1000, 700, 104, 87, 60}};
+    } cases[] = {{130, 5, 2, 1, 5},   {0, 128, 0, 16, 0},      {2047, 1023, 127, 127, 127}, {0, 0, 0, 0, 0},
+                 {1920, 0, 0, 15, 0}, {127, 127, 127, 0, 127}, {128, 0, 0, 1, 0},           {1000, 700, 104, 87, 60}};
     TempDir dir;
     World world{catalogueRegistry()};
     for (const auto& c : cases) {
@@ -147,9 +147,9 @@ TEST(MapFile, PixelsMapToCellsTileByTile) {
 TEST(MapFile, IdsAboveTheByteAreSavedAsTheirLowBits) {
     TempDir dir;
     World world{catalogueRegistry()};
-    world.setBlock(2, 1, 5, 300);  // pixel (130, 5)
-    world.setBlock(3, 1, 5, -5);   // pixel (131, 5)
-    world.setBlock(4, 1, 5, 256);  // pixel (132, 5)
+    world.setBlock(2, 1, 5, 300); // pixel (130, 5)
+    world.setBlock(3, 1, 5, -5);  // pixel (131, 5)
+    world.setBlock(4, 1, 5, 256); // pixel (132, 5)
     ASSERT_TRUE(world.saveToBMP(dir.file("map.bmp").c_str()));
     const std::vector<std::uint8_t> file = fileBytes(dir.file("map.bmp"));
     ASSERT_EQ(file.size(), fileSize);
@@ -226,12 +226,14 @@ std::vector<std::uint8_t> onePixelAtATime(const std::vector<std::uint8_t>& game)
         for (std::size_t c = 0; c < 2048; c += 254) {
             const std::size_t count = std::min<std::size_t>(254, 2048 - c);
             codes.insert(codes.end(), {0, std::uint8_t(count)});
-            codes.insert(codes.end(), game.begin() + long(pixelsAt + r * 2048 + c), game.begin() + long(pixelsAt + r * 2048 + c + count));
+            codes.insert(codes.end(), game.begin() + long(pixelsAt + r * 2048 + c),
+                         game.begin() + long(pixelsAt + r * 2048 + c + count));
         }
         codes.insert(codes.end(), {0, 0});
     }
     codes.insert(codes.end(), {0, 1});
-    return runLengthBMP(8, 2048, 1024, codes, std::vector<std::uint8_t>(game.begin() + paletteAt, game.begin() + pixelsAt));
+    return runLengthBMP(8, 2048, 1024, codes,
+                        std::vector<std::uint8_t>(game.begin() + paletteAt, game.begin() + pixelsAt));
 }
 
 TEST(MapFile, LoaderHonoursTheHeader) {
@@ -242,7 +244,11 @@ TEST(MapFile, LoaderHonoursTheHeader) {
         const char* what;
         Edit edit;
     } cases[] = {
-        {"the game's own file followed by junk", [](auto g) { g.insert(g.end(), 500, 0xEE); return g; }},
+        {"the game's own file followed by junk",
+         [](auto g) {
+             g.insert(g.end(), 500, 0xEE);
+             return g;
+         }},
         {"a 124-byte header: table at 138, pixels at 1162", [](auto g) { return withHeader(g, 124, 0); }},
         {"a 108-byte header and a gap before the pixels", [](auto g) { return withHeader(g, 108, 77); }},
         {"a 56-byte header", [](auto g) { return withHeader(g, 56, 0); }},
@@ -303,11 +309,13 @@ TEST(MapFile, RefusalsSayWhy) {
         std::string reason;
     } cases[] = {
         {"no BM", edited([](auto& b) { b[0] = 'X'; }), "not a BMP picture: it does not start with \"BM\""},
-        {"100 pixels wide", edited([](auto& b) { put32(b, 18, 100); }), "picture is 100 x 1024 pixels, a map is 2048 x 1024"},
+        {"100 pixels wide", edited([](auto& b) { put32(b, 18, 100); }),
+         "picture is 100 x 1024 pixels, a map is 2048 x 1024"},
         {"5 rows", edited([](auto& b) { put32(b, 22, 5); }), "picture is 2048 x 5 pixels, a map is 2048 x 1024"},
         {"RLE8 on 24 bits", trueColourWith([](auto& b) { put32(b, 30, 1); }),
          "run-length encoding of another depth (RLE8 is for 8 bits per pixel, RLE4 for 4)"},
-        {"run-length codes that stop half-way", runLengthMap({255, 3, 0, 0}), "run-length codes end without the end-of-picture code"},
+        {"run-length codes that stop half-way", runLengthMap({255, 3, 0, 0}),
+         "run-length codes end without the end-of-picture code"},
         {"a run past the end of its row", runLengthMap([] {
              std::vector<std::uint8_t> codes;
              for (int i = 0; i < 8; ++i)
@@ -316,7 +324,8 @@ TEST(MapFile, RefusalsSayWhy) {
              return codes;
          }()),
          "a run goes past the end of its row"},
-        {"a delta below the last row", runLengthMap({0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 4, 0, 1}),
+        {"a delta below the last row",
+         runLengthMap({0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 255, 0, 2, 0, 4, 0, 1}),
          "a delta moves out of the picture"},
         {"16 bits", edited([](auto& b) { b[28] = 16; }),
          "16 bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours"},
@@ -324,9 +333,12 @@ TEST(MapFile, RefusalsSayWhy) {
          "4 bits per pixel: a map has 8, or 24 or 32 with only the default colour table's colours"},
         {"an unknown header size", edited([](auto& b) { put32(b, 14, 64); }),
          "information header of unknown size (12, 40, 52, 56, 108 and 124 bytes are read)"},
-        {"pixel offset past the end", edited([](auto& b) { put32(b, 10, 1079); }), "pixel data lies past the end of the file"},
-        {"one byte short", std::vector<std::uint8_t>(game.begin(), game.end() - 1), "pixel data lies past the end of the file"},
-        {"cut inside the header", std::vector<std::uint8_t>(game.begin(), game.begin() + 30), "file ends inside its header"},
+        {"pixel offset past the end", edited([](auto& b) { put32(b, 10, 1079); }),
+         "pixel data lies past the end of the file"},
+        {"one byte short", std::vector<std::uint8_t>(game.begin(), game.end() - 1),
+         "pixel data lies past the end of the file"},
+        {"cut inside the header", std::vector<std::uint8_t>(game.begin(), game.begin() + 30),
+         "file ends inside its header"},
         {"empty", {}, "file ends inside its header"},
         {"a colour no block has", offColour,
          "cell (2, 1, 5) has colour #28C801, which is no block's colour in the default colour table"},
@@ -403,7 +415,8 @@ TEST(MapFile, ReadsTheMapAsImageMagickSavesIt) {
     };
     std::vector<ImageMagickVariant> variants;
     for (const auto& c : cases)
-        variants.push_back({c.options, std::string(c.format) + ":" + dir.file("im" + std::to_string(variants.size()) + ".bmp")});
+        variants.push_back(
+            {c.options, std::string(c.format) + ":" + dir.file("im" + std::to_string(variants.size()) + ".bmp")});
     ASSERT_TRUE(imageMagickVariants(dir.file("map.bmp"), variants));
 
     for (std::size_t i = 0; i < variants.size(); ++i) {
@@ -456,7 +469,8 @@ TEST(MapFile, RefusedFilesLeaveTheWorldAsItWas) {
         {"24 bits per pixel, full size", deep},
         {"a small 24-bit picture", encodeBMP(small)},
         {"a small 32-bit picture", encodeBMP(small, BMPOptions{32, false, 0})},
-        {"run-length codes cut off half-way", std::vector<std::uint8_t>(runLength.begin(), runLength.begin() + long(runLength.size() / 2))},
+        {"run-length codes cut off half-way",
+         std::vector<std::uint8_t>(runLength.begin(), runLength.begin() + long(runLength.size() / 2))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -623,9 +637,9 @@ TEST(MapFile, SymbolicLinkIsSavedThroughToItsTarget) {
         ASSERT_EQ(file.size(), fileSize);
         EXPECT_EQ(file[pixelsAt + 128], 0); // the flat world's air above the floor
         EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"map.bmp", "worlds"}));
-        const std::vector<std::string> inWorlds =
-            c.unloadable ? std::vector<std::string>{"island.bmp", "island.unloadable.bmp"}
-                         : std::vector<std::string>{"island.bmp"};
+        const std::vector<std::string> inWorlds = c.unloadable
+                                                      ? std::vector<std::string>{"island.bmp", "island.unloadable.bmp"}
+                                                      : std::vector<std::string>{"island.bmp"};
         EXPECT_EQ(folderEntries(dir.file("worlds")), inWorlds);
     }
 }

@@ -211,7 +211,9 @@ TEST(ChunkMesh, EveryFaceHasItsCornersAndTextureCoordinatesInOrder) {
 
     const FaceCase expected[6] = {
         {PosY, Top, {{0, 1, 1, false, false}, {0, 1, 0, false, true}, {1, 1, 0, true, true}, {1, 1, 1, true, false}}},
-        {NegY, Bottom, {{0, 0, 0, false, false}, {0, 0, 1, false, true}, {1, 0, 1, true, true}, {1, 0, 0, true, false}}},
+        {NegY,
+         Bottom,
+         {{0, 0, 0, false, false}, {0, 0, 1, false, true}, {1, 0, 1, true, true}, {1, 0, 0, true, false}}},
         {PosZ, Side, {{0, 0, 1, false, false}, {0, 1, 1, false, true}, {1, 1, 1, true, true}, {1, 0, 1, true, false}}},
         {NegZ, Side, {{1, 0, 0, false, false}, {1, 1, 0, false, true}, {0, 1, 0, true, true}, {0, 0, 0, true, false}}},
         {PosX, Side, {{1, 0, 1, false, false}, {1, 0, 0, true, false}, {1, 1, 0, true, true}, {1, 1, 1, false, true}}},
@@ -254,7 +256,7 @@ std::string describe(const DrawnFace& f) {
     const RectKey& r = std::get<4>(f);
     std::ostringstream out;
     out << "axis " << std::get<0>(f) << " above cell (" << std::get<1>(f) << ", " << std::get<2>(f) << ", "
-               << std::get<3>(f) << ") picture u " << std::get<0>(r) << " v " << std::get<1>(r);
+        << std::get<3>(f) << ") picture u " << std::get<0>(r) << " v " << std::get<1>(r);
     return out.str();
 }
 

@@ -89,9 +89,7 @@ TEST_F(Targeting, EyeInsideABlockHitsItAtTheFirstSample) {
 }
 
 TEST_F(Targeting, TheEarlierCellLiesAheadOfTheEyeWheneverTheEyeIsInAir) {
-    const struct {
-        float pitch, yaw;
-    } views[] = {{0, 0}, {-1, 0}, {-1.5607964f, 0}, {-0.8f, 2}, {-0.9f, -1.2f}};
+    const struct { float pitch, yaw; } views[] = {{0, 0}, {-1, 0}, {-1.5607964f, 0}, {-0.8f, 2}, {-0.9f, -1.2f}};
     world.setBlock(64, 2, 60, 3);
     for (const auto& v : views) {
         const RaycastHit hit = raycast(playerAt(64.5f, 1, 64.5f, v.pitch, v.yaw), world, reach);
@@ -103,8 +101,8 @@ TEST_F(Targeting, TheEarlierCellLiesAheadOfTheEyeWheneverTheEyeIsInAir) {
 TEST_F(Targeting, NoRangeTakesNoSample) {
     world.setBlock(64, 2, 64, 3); // the eye's own cell: any sample at all would hit it
     const Player player = playerAt(64.5f, 1, 64.5f, 0, 0);
-    for (const float range : {0.0f, -1.0f, -std::numeric_limits<float>::infinity(),
-                              std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float range :
+         {0.0f, -1.0f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(range);
         expectMiss(raycast(player, world, range));
     }

@@ -36,12 +36,8 @@ struct OreKind {
     int veinLength;
 };
 const OreKind oreKinds[] = {
-    {"Copper", 60, 24, 7},
-    {"Tin", 50, 16, 6},
-    {"Iron", 40, 12, 6},
-    {"Gold", 22, 5, 5},
-    {"Platinum", 12, 3, 4},
-    {"Uranium", 6, 2, 3},
+    {"Copper", 60, 24, 7}, {"Tin", 50, 16, 6},     {"Iron", 40, 12, 6},
+    {"Gold", 22, 5, 5},    {"Platinum", 12, 3, 4}, {"Uranium", 6, 2, 3},
 };
 
 // What each hash is for, so that no two features share their numbers.
@@ -97,8 +93,8 @@ void shelveShores(Heights& h) {
         settled[std::size_t(x) * worldSize + z] = true;
         h.top[x][z] = floor;
         for (const auto& [nx, nz] : {std::pair{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}})
-            if (nx >= 0 && nz >= 0 && nx < worldSize && nz < worldSize &&
-                !settled[std::size_t(nx) * worldSize + nz] && h.top[nx][nz] < seaLevel)
+            if (nx >= 0 && nz >= 0 && nx < worldSize && nz < worldSize && !settled[std::size_t(nx) * worldSize + nz] &&
+                h.top[nx][nz] < seaLevel)
                 open.emplace(std::max(h.top[nx][nz], floor - 1), nx, nz);
     }
 }
@@ -191,12 +187,24 @@ void placeOres(std::uint64_t seed, Cells& cells) {
                             cells.set(x, y, z, id);
                         r = mix(r);
                         switch (r % 6) {
-                        case 0: ++x; break;
-                        case 1: --x; break;
-                        case 2: ++y; break;
-                        case 3: --y; break;
-                        case 4: ++z; break;
-                        default: --z; break;
+                        case 0:
+                            ++x;
+                            break;
+                        case 1:
+                            --x;
+                            break;
+                        case 2:
+                            ++y;
+                            break;
+                        case 3:
+                            --y;
+                            break;
+                        case 4:
+                            ++z;
+                            break;
+                        default:
+                            --z;
+                            break;
                         }
                     }
                 }
@@ -219,11 +227,9 @@ void plantTrees(std::uint64_t seed, const Heights& h, Cells& cells) {
                 continue;
             const int top = h.top[x][z];
             const int trunk = 4 + int((r >> 16) % 3);
-            const bool nearSpawn =
-                std::max(std::abs(x - spawnX), std::abs(z - spawnZ)) <= spawnClearing + crown;
+            const bool nearSpawn = std::max(std::abs(x - spawnX), std::abs(z - spawnZ)) <= spawnClearing + crown;
             if (nearSpawn || x < crown || z < crown || x >= worldSize - crown || z >= worldSize - crown ||
-                cells.at(x, top, z) != b.grass || !holdsUp(cells.at(x, top - 1, z)) ||
-                top + trunk + 2 >= worldSize)
+                cells.at(x, top, z) != b.grass || !holdsUp(cells.at(x, top - 1, z)) || top + trunk + 2 >= worldSize)
                 continue;
             for (int dy = trunk - 2; dy <= trunk + 1; ++dy) {
                 const int reach = dy >= trunk ? 1 : crown;
@@ -259,7 +265,8 @@ std::vector<bool> heldUp(const Cells& cells, const std::function<bool(int id)>& 
         const std::size_t i = open.back();
         open.pop_back();
         const int z = int(i % worldSize), y = int(i / worldSize % worldSize), x = int(i / worldSize / worldSize);
-        hold(x - 1, y, z), hold(x + 1, y, z), hold(x, y - 1, z), hold(x, y + 1, z), hold(x, y, z - 1), hold(x, y, z + 1);
+        hold(x - 1, y, z), hold(x + 1, y, z), hold(x, y - 1, z), hold(x, y + 1, z), hold(x, y, z - 1),
+            hold(x, y, z + 1);
     }
     return held;
 }

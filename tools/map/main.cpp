@@ -68,8 +68,7 @@ struct Arguments {
     std::vector<std::pair<std::string, std::string>> options;
 };
 
-Arguments parse(int argc, char** argv, const std::vector<std::string>& flags,
-                const std::vector<std::string>& valued) {
+Arguments parse(int argc, char** argv, const std::vector<std::string>& flags, const std::vector<std::string>& valued) {
     Arguments result;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -143,7 +142,8 @@ void refuseToReplaceWithoutForce(const Arguments& args, const std::string& out) 
 
 // Whether two paths name one file, through links of either kind.
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -160,8 +160,8 @@ int generate(int argc, char** argv) {
     const std::string* seedText = optionValue(args, "--seed");
     if (flat && seedText)
         badUsage("--flat takes no seed");
-    const std::uint64_t seed =
-        seedText ? number(*seedText, "--seed", 0, UINT64_MAX) : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+    const std::uint64_t seed = seedText ? number(*seedText, "--seed", 0, UINT64_MAX)
+                                        : (std::uint64_t(std::random_device()()) << 32) ^ std::random_device()();
 
     refuseToReplaceWithoutForce(args, out);
 
@@ -252,7 +252,8 @@ int info(int argc, char** argv) {
     std::printf("cells by block type (ID, name, cells):\n");
     for (int id = 0; id < blockTypeCount; ++id)
         if (counts[std::size_t(id)] > 0)
-            std::printf("%5d  %-32s %9ld\n", id, blockCatalogue()[std::size_t(id)].name.c_str(), counts[std::size_t(id)]);
+            std::printf("%5d  %-32s %9ld\n", id, blockCatalogue()[std::size_t(id)].name.c_str(),
+                        counts[std::size_t(id)]);
     return 0;
 }
 

@@ -99,9 +99,7 @@ png::Image renderWorld(const World& world, BlockColours& colours, const RenderOp
     image.pixels.assign(std::size_t(image.width) * std::size_t(image.height) * 4, 0);
     const auto& catalogue = blockCatalogue();
     const std::vector<int> tops = options.layer < 0 ? topLayers(world) : std::vector<int>();
-    auto topAt = [&](int x, int z) {
-        return x < 0 || z < 0 ? -1 : tops[std::size_t(z) * worldSize + x];
-    };
+    auto topAt = [&](int x, int z) { return x < 0 || z < 0 ? -1 : tops[std::size_t(z) * worldSize + x]; };
 
     for (int z = 0; z < worldSize; ++z)
         for (int x = 0; x < worldSize; ++x) {

@@ -32,14 +32,7 @@ const Dye dyes[] = {
 
 // Rows of knitted stitches: each V is four pixels wide and two high, its
 // arms lit ('l'), the wool between in the dye ('m') and the gaps shaded ('d').
-const Rows knit = {"lmmllmml",
-                   "dlldmlld",
-                   "lmmllmml",
-                   "mllddlld",
-                   "lmmllmml",
-                   "dlldmlld",
-                   "lmmllmml",
-                   "mlldmlld"};
+const Rows knit = {"lmmllmml", "dlldmlld", "lmmllmml", "mllddlld", "lmmllmml", "dlldmlld", "lmmllmml", "mlldmlld"};
 
 Tile woolTile(Colour dye, const std::string& path) {
     // Dark dyes get their stitches lifted more, or the knit would vanish.

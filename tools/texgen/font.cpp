@@ -87,10 +87,8 @@ const std::array<const char*, glyphHeight>* glyphRows(char c) {
 void checkFont() {
     for (const Glyph& glyph : glyphs)
         for (const char* row : glyph.rows)
-            if (std::strlen(row) != std::size_t(glyphWidth) ||
-                std::strspn(row, "#.") != std::size_t(glyphWidth))
-                throw DrawingError(std::string("font glyph '") + glyph.character + "': bad row \"" +
-                                   row + "\"");
+            if (std::strlen(row) != std::size_t(glyphWidth) || std::strspn(row, "#.") != std::size_t(glyphWidth))
+                throw DrawingError(std::string("font glyph '") + glyph.character + "': bad row \"" + row + "\"");
 }
 
 } // namespace texgen

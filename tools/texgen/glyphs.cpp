@@ -219,8 +219,7 @@ void drawGlyphs(TileBook& book) {
     // magenta and black checker that no block would ever wear.
     book.add("img/nf/top.bmp", depth,
              paint({{'m', 0xff00ff}, {'k', 0x000000}},
-                   {"mmkkmmkk", "mmkkmmkk", "kkmmkkmm", "kkmmkkmm",
-                    "mmkkmmkk", "mmkkmmkk", "kkmmkkmm", "kkmmkkmm"},
+                   {"mmkkmmkk", "mmkkmmkk", "kkmmkkmm", "kkmmkkmm", "mmkkmmkk", "mmkkmmkk", "kkmmkkmm", "kkmmkkmm"},
                    "img/nf/top.bmp"));
 
     for (const GlyphBlock& block : glyphBlocks)
@@ -230,8 +229,10 @@ void drawGlyphs(TileBook& book) {
         const std::string path = imgPath(k.folder, "top");
         book.add(path, depth, paint(paper, k.rows, path));
     }
-    const struct { const char* folder; int x, y; } quarters[] = {
-        {"cl_michi_a", 0, 0}, {"cl_michi_b", 1, 0}, {"cl_michi_c", 0, 1}, {"cl_michi_d", 1, 1}};
+    const struct {
+        const char* folder;
+        int x, y;
+    } quarters[] = {{"cl_michi_a", 0, 0}, {"cl_michi_b", 1, 0}, {"cl_michi_c", 0, 1}, {"cl_michi_d", 1, 1}};
     for (const auto& q : quarters) {
         const std::string path = imgPath(q.folder, "top");
         book.add(path, depth, michiQuarter(q.x, q.y, path));

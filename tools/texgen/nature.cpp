@@ -57,8 +57,7 @@ struct Drawn {
 
 const Palette grassSide = {{'G', 0x5c9c34}, {'g', 0x4f8c2b}, {'h', 0x6cb03e}, {'a', 0x7a5232},
                            {'b', 0x6a4428}, {'c', 0x8a6040}, {'p', 0x9a8c7a}};
-const Palette brick = {{'r', 0xa3452f}, {'R', 0xb6583b}, {'q', 0x8b3827},
-                       {'m', 0xcbc2b1}, {'M', 0xa9a192}};
+const Palette brick = {{'r', 0xa3452f}, {'R', 0xb6583b}, {'q', 0x8b3827}, {'m', 0xcbc2b1}, {'M', 0xa9a192}};
 const Palette mountain = {{'s', 0x8ec4f0}, {'S', 0xa8d4f6}, {'w', 0xf4f8fc}, {'W', 0xc6d6e8},
                           {'r', 0x7b7169}, {'R', 0x5b534d}, {'g', 0x4e7a3a}};
 

@@ -24,8 +24,8 @@ constexpr int cellWidth = textLeft + lettersPerLine * advance + 1;
 constexpr int cellHeight = 1 + cube;
 constexpr int titleHeight = 12;
 
-constexpr Colour paperA = 0xe9e6dd, paperB = 0xdcd8cc, textColour = 0x22222a,
-                 idColour = 0x9a2a1e, titleBand = 0x2b3a4a, titleText = 0xf2ead2;
+constexpr Colour paperA = 0xe9e6dd, paperB = 0xdcd8cc, textColour = 0x22222a, idColour = 0x9a2a1e, titleBand = 0x2b3a4a,
+                 titleText = 0xf2ead2;
 
 class Canvas {
 public:
@@ -123,9 +123,8 @@ std::vector<std::uint8_t> drawOverviewSheet(const TileBook& book) {
         const int cy = titleHeight + (entry.id / columns) * cellHeight;
         canvas.fill(cx, cy, cellWidth, cellHeight, (entry.id + entry.id / columns) % 2 ? paperB : paperA);
         if (!entry.top.empty())
-            drawCube(cube, book.at(entry.top).tile, book.at(entry.side).tile, [&](int x, int y, Colour c) {
-                canvas.set(cx + cubeLeft + x, cy + 1 + y, c);
-            });
+            drawCube(cube, book.at(entry.top).tile, book.at(entry.side).tile,
+                     [&](int x, int y, Colour c) { canvas.set(cx + cubeLeft + x, cy + 1 + y, c); });
 
         // The ID leads the first line, in its own colour; the name follows.
         const std::string id = std::to_string(entry.id);

@@ -96,10 +96,11 @@ void writeFile(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: texgen [ROOT]\n"
-                             "Draws the block pictures into ROOT/img/, the overview sheet into\n"
-                             "ROOT/docs/blocks.png and the icons into ROOT/packaging/icons/.\n"
-                             "ROOT defaults to the current directory.\n");
+        std::fprintf(stderr,
+                     "usage: texgen [ROOT]\n"
+                     "Draws the block pictures into ROOT/img/, the overview sheet into\n"
+                     "ROOT/docs/blocks.png and the icons into ROOT/packaging/icons/.\n"
+                     "ROOT defaults to the current directory.\n");
         return argc == 2 ? 0 : 2;
     }
     const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::current_path();
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
         writeFile(root / "docs" / "blocks.png", sheet);
         for (std::size_t i = 0; i < icons.size(); ++i)
             writeFile(root / "packaging" / "icons" / ("cubeshore-" + std::to_string(iconSizes[i]) + ".png"), icons[i]);
-        std::printf("texgen: wrote %zu pictures, docs/blocks.png and %zu icons under %s\n",
-                    textureLoadOrder().size(), icons.size(), root.string().c_str());
+        std::printf("texgen: wrote %zu pictures, docs/blocks.png and %zu icons under %s\n", textureLoadOrder().size(),
+                    icons.size(), root.string().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "texgen: %s\n", error.what());
         return 1;

@@ -20,8 +20,8 @@ void checkRows(const Rows& rows, const std::string& what) {
             throw DrawingError(what + ": row " + std::to_string(y) + " is missing");
         const std::size_t length = std::strlen(rows[std::size_t(y)]);
         if (length != std::size_t(tileSize))
-            throw DrawingError(what + ": row " + std::to_string(y) + " \"" + rows[std::size_t(y)] +
-                               "\" has " + std::to_string(length) + " letters, not 8");
+            throw DrawingError(what + ": row " + std::to_string(y) + " \"" + rows[std::size_t(y)] + "\" has " +
+                               std::to_string(length) + " letters, not 8");
     }
 }
 
@@ -46,9 +46,7 @@ int green(Colour c) { return static_cast<int>(c >> 8 & 0xff); }
 int blue(Colour c) { return static_cast<int>(c & 0xff); }
 
 Colour mix(Colour a, Colour b, double towardB) {
-    auto channel = [towardB](int from, int to) {
-        return static_cast<int>(from + (to - from) * towardB + 0.5);
-    };
+    auto channel = [towardB](int from, int to) { return static_cast<int>(from + (to - from) * towardB + 0.5); };
     return rgb(channel(red(a), red(b)), channel(green(a), green(b)), channel(blue(a), blue(b)));
 }
 
@@ -81,8 +79,7 @@ double noise01(std::uint32_t seed, int x, int y) {
     return static_cast<double>(mixHash(seed, x, y) >> 8) / static_cast<double>(1u << 24);
 }
 
-Tile speckle(const Palette& palette, const std::string& choices, std::uint32_t seed,
-             const std::string& what) {
+Tile speckle(const Palette& palette, const std::string& choices, std::uint32_t seed, const std::string& what) {
     if (choices.empty())
         throw DrawingError(what + ": nothing to speckle with");
     Tile tile;
@@ -103,8 +100,11 @@ void grain(Tile& tile, std::uint32_t seed, int percent) {
 }
 
 Palette shadesOf(Colour base) {
-    return {{'L', mix(base, 0xffffff, 0.30)}, {'l', mix(base, 0xffffff, 0.15)}, {'m', base},
-            {'d', mix(base, 0x000000, 0.22)}, {'D', mix(base, 0x000000, 0.40)}};
+    return {{'L', mix(base, 0xffffff, 0.30)},
+            {'l', mix(base, 0xffffff, 0.15)},
+            {'m', base},
+            {'d', mix(base, 0x000000, 0.22)},
+            {'D', mix(base, 0x000000, 0.40)}};
 }
 
 Tile flipVertical(const Tile& tile) {

@@ -67,8 +67,7 @@ double noise01(std::uint32_t seed, int x, int y); // in [0, 1)
 
 // Each pixel picks one letter of `choices` by hash; repeat a letter to make
 // it more common ("aaabbc").
-Tile speckle(const Palette& palette, const std::string& choices, std::uint32_t seed,
-             const std::string& what);
+Tile speckle(const Palette& palette, const std::string& choices, std::uint32_t seed, const std::string& what);
 
 // Lightens or darkens every pixel by up to `percent` percent, by hash.
 void grain(Tile& tile, std::uint32_t seed, int percent);

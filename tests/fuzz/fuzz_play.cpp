@@ -1877,9 +1877,16 @@ std::string stall(const Action& action, Before& before) {
                 sendClick(button, spot.x, spot.y, lastPress);
                 line += ", which brings the keyboard back;";
             } else {
+                // A player's press after the keyboard moved, or after another
+                // of the player's, may land on a screen the queue has changed
+                // or in play (where it would edit a cell unchecked): not made.
+                if (playersPresses || keyboardMoved) {
+                    line += std::string(" (a ") + buttonName(input.button) + " press after others: not made);";
+                    break;
+                }
                 // The first press, with no move of the keyboard before it,
                 // lands on the screens as they are now.
-                if (!presses && !keyboardMoved && button == GLUT_LEFT_BUTTON)
+                if (!presses && button == GLUT_LEFT_BUTTON)
                     before.playersButton = watchButton(labelShownAt(spot.x, spot.y));
                 lastPress = serverTimeAfter(activatedAt);
                 sendClick(button, spot.x, spot.y, lastPress);

@@ -781,21 +781,28 @@ WindowSpot resolve(const PointChoice& point, std::string& what) {
 
 std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-// For the record: the label of the clickable panel of a shown screen at
-// (x, y) in GLUT's coordinates that lies on top, or "".
-std::string labelShownAt(int x, int y) {
-    std::string label;
-    int labelRank = -1;
+// The clickable panel of a shown screen that takes a click at (x, y) in
+// GLUT's coordinates, as the game's own hit test finds it: the pause menu
+// over the inventory over the title, and within a screen the last panel in
+// drawing order (a child over its parent), labelled or not.
+struct PanelUnder {
+    const Panel* panel = nullptr;
+    std::string label; // its text, or ""
+};
+
+PanelUnder panelShownAt(int x, int y) {
+    PanelUnder under;
+    int underRank = -1;
     for (const PanelPlace& p : panelsOfScreens()) {
         const int glY = windowHeight - y;
         const int rank = p.screen == &menuUI ? 2 : p.screen == &inventoryUI ? 1 : 0; // the title is alone
-        if (p.screen->visible && p.clickable && !p.label.empty() && rank >= labelRank && x >= p.left && x <= p.right &&
-            glY >= p.bottom && glY <= p.top) {
-            label = p.label;
-            labelRank = rank;
+        if (p.screen->visible && p.clickable && rank >= underRank && x >= p.left && x <= p.right && glY >= p.bottom &&
+            glY <= p.top) {
+            under = {p.panel, p.label};
+            underRank = rank;
         }
     }
-    return label;
+    return under;
 }
 
 // ---------------------------------------------------------------- the rules
@@ -937,27 +944,28 @@ struct Before {
 // Set when a watched button's action runs.
 bool watchedButtonRan = false;
 
-void watchPanels(std::vector<Panel>& panels, const std::string& label, bool& found) {
+void watchPanels(std::vector<Panel>& panels, const Panel* target, bool& found) {
     for (Panel& panel : panels) {
-        if (panel.text.content == label && panel.onClick) {
+        if (&panel == target && panel.onClick) {
             panel.onClick = [action = panel.onClick] {
                 watchedButtonRan = true;
                 action();
             };
             found = true;
         }
-        watchPanels(panel.children, label, found);
+        watchPanels(panel.children, target, found);
     }
 }
 
-// The button labelled `label` tells when its action runs; `label` or "" if it has no action.
-std::string watchButton(const std::string& label) {
+// The panel a press lands on tells when its action runs: its label, or ""
+// if it has no action (a label of the same text elsewhere is not watched).
+std::string watchButton(const PanelUnder& under) {
     bool found = false;
-    if (!label.empty())
+    if (under.panel != nullptr)
         for (UI* screen : {&titleUI, &menuUI, &inventoryUI, &gameUI})
-            watchPanels(screen->panels, label, found);
+            watchPanels(screen->panels, under.panel, found);
     watchedButtonRan = false;
-    return found ? label : "";
+    return found ? under.label : "";
 }
 
 Before lookBefore() {
@@ -1800,7 +1808,7 @@ std::string focusReturn(const Action& action, Before& before) {
     const int button = playButtons[action.button];
     // The pause the time away brought is on screen: the press lands where the player sees it.
     if (button == GLUT_LEFT_BUTTON)
-        before.playersButton = watchButton(labelShownAt(x, y));
+        before.playersButton = watchButton(panelShownAt(x, y));
     sendClick(button, x, y, serverTimeAfter(activatedAt));
     XSync(gameX(), False);
     deliverPendingEvents();
@@ -1887,7 +1895,7 @@ std::string stall(const Action& action, Before& before) {
                 // The first press, with no move of the keyboard before it,
                 // lands on the screens as they are now.
                 if (!presses && button == GLUT_LEFT_BUTTON)
-                    before.playersButton = watchButton(labelShownAt(spot.x, spot.y));
+                    before.playersButton = watchButton(panelShownAt(spot.x, spot.y));
                 lastPress = serverTimeAfter(activatedAt);
                 sendClick(button, spot.x, spot.y, lastPress);
                 playersPresses = true;
@@ -1968,12 +1976,12 @@ std::string play(const Action& action, Before& before) {
         // Outside the window and not confined, the button is another window's.
         if ((x < 0 || y < 0 || x >= windowWidth || y >= windowHeight) && !pointerGrabbed())
             return line + ": outside the window, not the game's";
-        const std::string under = labelShownAt(x, y);
-        if (!under.empty() && what.find("\"" + under + "\"") == std::string::npos)
-            line += ", on \"" + under + "\"";
+        const PanelUnder under = panelShownAt(x, y);
+        if (!under.label.empty() && what.find("\"" + under.label + "\"") == std::string::npos)
+            line += ", on \"" + under.label + "\"";
         const int button = playButtons[action.button];
         before.clickEdits = action.kind != ActionKind::buttonUp && !mouse.uiMode && !titleShown();
-        before.playersPress = focusWithGame && under.empty();
+        before.playersPress = focusWithGame && under.panel == nullptr;
         if (focusWithGame && idleSawKeyboard && button == GLUT_LEFT_BUTTON && action.kind != ActionKind::buttonUp)
             before.playersButton = watchButton(under);
         before.target = raycast(player, *world, reach);

@@ -8,7 +8,7 @@ void addPanel(const UI& screen, const Panel& panel, int originX, int originY, bo
               std::vector<PanelPlace>& places) {
     const int x = originX + panel.x, y = originY + panel.y;
     clickable = clickable && panel.visible && panel.clickable;
-    places.push_back({&screen, panel.text.content, x, y, x + panel.width, y + panel.height, clickable});
+    places.push_back({&screen, &panel, panel.text.content, x, y, x + panel.width, y + panel.height, clickable});
     for (const Panel& child : panel.children)
         addPanel(screen, child, x, y, clickable, places);
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+struct Panel;
 struct UI;
 
 struct PanelPlace {
     const UI* screen;
+    const Panel* panel;
     std::string label;            // the panel's text, or ""
     int left, bottom, right, top; // window pixels, y upwards, edges included
     bool clickable;               // and every panel it lies in

@@ -87,6 +87,11 @@ void waitForRecoveryWrite() {
         changes->waitForWrite();
 }
 
+void stopRecoveryWrites() {
+    if (changes)
+        changes->stopWriting();
+}
+
 std::string recoveryCopyPath() { return changes ? changes->copyPath() : ""; }
 
 void recoverWorld() {

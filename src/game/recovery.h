@@ -39,6 +39,10 @@ bool changesUnsaved();
 int recoveryWritesStarted();
 void waitForRecoveryWrite();
 std::string recoveryCopyPath();
+// For tests that fork the game (the play fuzzer runs its "End" in a child,
+// which has no thread but the one that forked): waits for a write under way
+// and ends the writer's thread. The next write starts it again.
+void stopRecoveryWrites();
 // "Recover": plays the copy on offer.
 void recoverWorld();
 // "Start" with a copy on offer: sets it aside under a name of its own.

@@ -21,6 +21,9 @@
 // Given a file rather than a folder (to replay a crash), it prints each
 // action before playing it.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +41,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +66,7 @@
 #include "play_panels.h"
 #include "recovery/origin.h"
 #include "recovery/schedule.h"
+#include "recovery/unsaved_changes.h"
 #include "window/driver_pin.h"
 #include "window/x_window.h"
 #include "world/map_file.h"
@@ -128,7 +133,10 @@ void stopOwnDisplay() {
 
 std::string scratchFolder;
 
+void unfreezeAll();
+
 void removeScratchFolder() {
+    unfreezeAll(); // what the fuzzer made immutable goes with the rest
     std::error_code ignored;
     if (!scratchFolder.empty())
         std::filesystem::remove_all(scratchFolder, ignored);
@@ -163,11 +171,17 @@ namespace {
 
 void checkStep(const Player& start, const Player& end);
 std::string resizeWindow(const Action& action);
+bool writeDueNow();
+void checkWriteTiming(bool due, int writesBefore, const std::string& pathBefore);
+void editMade();
+void unfreezeAll();
+void putFolderBack();
+void keepRealEnd();
+void checkOffer();
 void startTrackingWorlds();
 std::string statusText();
 
-// Every cell play changes, as the game tells the recovery copy of it.
-void noteCellChanged(int x, int y, int z, int) { noted.push_back({x, y, z}); }
+void noteCellChanged(int x, int y, int z, int id);
 
 // ---------------------------------------------------------------- the worlds
 
@@ -314,6 +328,24 @@ void startFrom(StartWorld kind, int seedIndex) {
     world = kept.world.get();
 }
 
+// Every cell play changes, as the game tells the recovery copy of it; one
+// that then holds another block than before is an edit the copy must take.
+std::vector<int> notedBlocks; // what each of `noted` was set to
+void noteCellChanged(int x, int y, int z, int id) {
+    const Cell cell{x, y, z};
+    int before = -1;
+    for (std::size_t i = noted.size(); i-- > 0 && before < 0;)
+        if (noted[i] == cell)
+            before = notedBlocks[i];
+    if (before < 0 && inWorld(x, y, z))
+        before = expectedChunk(world->chunkAt(x / chunkSize, y / chunkSize, z / chunkSize))[std::size_t(
+            cellIndex(x % chunkSize, y % chunkSize, z % chunkSize))];
+    noted.push_back(cell);
+    notedBlocks.push_back(id);
+    if (inWorld(x, y, z) && std::uint8_t(before) != std::uint8_t(id))
+        editMade();
+}
+
 // Whether a cell in chunk `number` or next to it (its lists show it) holds
 // another block than in the start world: only cells the game changed can.
 bool startDiffersNear(std::size_t number) {
@@ -355,6 +387,8 @@ struct LeftBehind {
     MapCells cells;
     MapOrigin origin; // what it records
     std::vector<std::uint8_t> bytes;
+    LeftFolder folder = LeftFolder::plain;
+    std::string others; // the names of the copies of other times beside it
 };
 LeftBehind left;
 
@@ -368,6 +402,16 @@ struct CopyWatch {
     std::set<std::string> keptMaps; // maps the saves kept aside
 };
 CopyWatch copies;
+
+// What the world was made from, as the fuzzer follows it: the start
+// world's map, or the world this game last saved; or a copy "Recover"
+// played, which holds changes no map file does.
+struct MadeFrom {
+    const MapCells* start = nullptr;
+    std::optional<MapCells> saved;
+    bool copy = false;
+};
+MadeFrom madeFrom;
 
 // The cells a copy left by an earlier game holds where the start world has
 // others: near the spawn, and a corner of the world.
@@ -409,10 +453,17 @@ void clearTheFolder() {
             std::filesystem::remove(entry.path());
 }
 
+void leftByASecondGame(const PlayInput& play);
+std::string leaveCopiesOfOtherTimes(int choice, std::time_t newest);
+
 void leaveCopy(const PlayInput& play) {
     left = LeftBehind();
-    if (play.copy == LeftCopy::none)
+    left.folder = play.folder;
+    if (play.copy == LeftCopy::none) {
+        if (play.folder == LeftFolder::gameRuns || play.folder == LeftFolder::gameEnded)
+            leftByASecondGame(play); // a game that has no copy yet
         return;
+    }
     left.placed = true;
     left.cells = startCells(play.world, play.seedIndex);
     for (int i = 0; i < play.copyCellCount; ++i) {
@@ -436,10 +487,16 @@ void leaveCopy(const PlayInput& play) {
     left.path = play.copyName == LeftCopyName::shared     ? shared
                 : play.copyName == LeftCopyName::setAside ? asideName(shared, leftCopyWritten, 1)
                                                           : secondGameName(shared, leftCopyWritten, noProcess);
+    if (play.folder == LeftFolder::gameRuns || play.folder == LeftFolder::gameEnded) {
+        leftByASecondGame(play);
+        return;
+    }
     if (!writeFileBytes(left.path, left.bytes)) {
         std::fprintf(stderr, "play fuzzer: cannot write %s\n", left.path.c_str());
         std::abort();
     }
+    if (play.folder == LeftFolder::severalCopies)
+        left.others = leaveCopiesOfOtherTimes(play.copyCellCount + 4 * play.copyBlock, std::time(nullptr));
 }
 
 // ---------------------------------------------------------------- the record
@@ -594,9 +651,13 @@ void sendClick(int button, int x, int y, Time time) {
     XSync(harnessX, False);
 }
 
-// The game's idle, as its loop runs it.
+// The game's idle, as its loop runs it; the copy's write is held to when it is due.
 void runIdle() {
+    const bool due = writeDueNow();
+    const int writesBefore = recoveryWritesStarted();
+    const std::string pathBefore = recoveryCopyPath();
     idleWork();
+    checkWriteTiming(due, writesBefore, pathBefore);
     grabAwaitsIdle = false;
     idleSawKeyboard = true;
 }
@@ -707,13 +768,16 @@ void replaceAction(UI& screen, const std::string& label, std::function<void()> i
 void putGameBack(const PlayInput& play) {
     deliverPendingEvents(); // what the last game left queued goes to it
     resetRecovery();        // after the last game's write
+    putFolderBack();
     startFrom(play.world, play.seedIndex);
     world->keepMapFileOnSave = KeepOldMap::no; // as loading a map leaves it
     world->mapFileKeptAs.clear();
     clearTheFolder();
     leaveCopy(play);
     putGameShellBackToStart();
-    // "End" would end the process: here it ends the game being played.
+    // "End" would end the process: here it ends the game being played, and
+    // its own action runs in a child (checkEnd).
+    keepRealEnd();
     replaceAction(titleUI, "End", [] { endPressed = true; });
     replaceAction(titleUI, "Start", [] {
         startPressed = true;
@@ -739,12 +803,23 @@ void putGameBack(const PlayInput& play) {
     idleWork(); // the game's first idle, with the keyboard
     noteListsMade(dirtyBefore);
     mapThereAtStart = mapStat(mapAtStart);
+    madeFrom = MadeFrom();
+    madeFrom.start = &startCells(play.world, play.seedIndex);
     startLine = startWorldName(play.world);
     if (play.world == StartWorld::generated)
         startLine += " (seed " + std::to_string(generatedSeeds[play.seedIndex]) + ")";
     if (left.placed)
         startLine += ", with " + std::string(leftCopyName(play.copy)) + " left as " + left.path + " (" +
                      std::to_string(play.copyCellCount) + " cells of block " + std::to_string(play.copyBlock) + ")";
+    static const char* const folders[] = {"", ", its game still running", ", its game ended", ", with more copies: "};
+    if (play.folder != LeftFolder::plain && (left.placed || play.folder != LeftFolder::severalCopies))
+        startLine += (left.placed ? folders[int(play.folder)]
+                                  : play.folder == LeftFolder::gameRuns ? ", a second game running with no copy"
+                                                                        : ", a second game ended with no copy") +
+                     left.others;
+    played.clear();
+    played.push_back("start");
+    checkOffer();
     played.clear();
     grabAwaitsIdle = false;
     startTrackingWorlds();
@@ -973,6 +1048,7 @@ Before lookBefore() {
     b.inPlayer = solidCellsInPlayer();
     b.dirty = dirtyChunks();
     noted.clear();
+    notedBlocks.clear();
     savePressed = endPressed = recoverPressed = startPressed = false;
     watchedButtonRan = false;
     return b;
@@ -1283,7 +1359,6 @@ void keepTrackOf(std::vector<std::uint8_t> bytes, const std::string& what) {
 }
 
 void startTrackingWorlds() {
-    worldsToKeep.clear();
     folderLastLooked.clear();
     if (left.placed)
         keepTrackOf(left.bytes, "the copy " + left.path + " that an earlier game left");
@@ -1416,6 +1491,399 @@ std::string copyRenamedToSharedName(const Action& action) {
     return "the player renames a copy of another time to " + shared;
 }
 
+// ---------------------------------------------------------------- refused writes
+
+// The files and the folder the fuzzer made immutable: none of them can be
+// replaced, renamed or removed (as a copy of another player's, or a disk
+// that refuses new files), until the fuzzer lets them go.
+std::vector<std::string> frozen;
+
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+void unfreezeAll() {
+    for (const std::string& path : frozen)
+        setImmutable(path, false);
+    frozen.clear();
+}
+
+bool freeze(const std::string& path) {
+    if (!setImmutable(path, true))
+        return false;
+    frozen.push_back(path);
+    return true;
+}
+
+bool folderRefusesFiles = false; // while the folder is immutable: every write fails
+
+
+// ---------------------------------------------------------------- when the copy is written
+
+// The rule, on the fuzzer's clock: a write of the copy starts at the first
+// idle at least 2 s after the first edit that no write has taken, and at
+// least 10 s after the last write started; never at any other idle, but for
+// the write under a name of the game's own right after one that met a copy
+// it may not replace. The edits are the cells play changed, each at the time
+// it changed (noteCellChanged); a save takes them all, and a write that failed
+// (the fuzzer refused it) gives its edits back. Of the game's bookkeeping
+// only its count of the writes it started is read.
+struct CopyDue {
+    double pending = -1;  // the first edit no write has taken, or -1
+    double inFlight = -1; // the first edit of the last write, until its outcome
+    double lastStart = -1e300;
+    bool lastRefused = false; // the last write met a refusal the fuzzer made
+    bool outcomeTaken = true;
+};
+CopyDue copyDue;
+
+void editMade() {
+    if (copyDue.pending < 0)
+        copyDue.pending = now;
+}
+
+bool frozenPath(const std::string& path) { return std::find(frozen.begin(), frozen.end(), path) != frozen.end(); }
+
+// Before an idle: the last write's outcome, which the game takes in at
+// this idle; then whether a write is due.
+bool writeDueNow() {
+    if (!copyDue.outcomeTaken) {
+        waitForRecoveryWrite();
+        if (copyDue.lastRefused && copyDue.inFlight >= 0)
+            copyDue.pending = copyDue.pending < 0 ? copyDue.inFlight : std::min(copyDue.pending, copyDue.inFlight);
+        copyDue.inFlight = -1;
+        copyDue.outcomeTaken = true;
+    }
+    return copyDue.pending >= 0 && now >= std::max(copyDue.pending + 2, copyDue.lastStart + 10);
+}
+
+std::string secondsText(double t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3f s", t);
+    return text;
+}
+
+void checkWriteTiming(bool due, int writesBefore, const std::string& pathBefore) {
+    const bool started = recoveryWritesStarted() > writesBefore;
+    if (due && !started)
+        broken("a write of the copy was due at " + secondsText(now) + " (the first edit no write took at " +
+               secondsText(copyDue.pending) + ", the last write at " + secondsText(copyDue.lastStart) +
+               "), and idle started none");
+    if (!started)
+        return;
+    const bool elsewhereAtOnce = copyDue.lastRefused && recoveryCopyPath() != pathBefore;
+    if (!due && !elsewhereAtOnce)
+        broken("a write of the copy started at " + secondsText(now) + ", before it was due (the first edit no write took " +
+               (copyDue.pending < 0 ? std::string("none") : "at " + secondsText(copyDue.pending)) +
+               ", the last write at " + secondsText(copyDue.lastStart) + ")");
+    copyDue.inFlight = copyDue.pending;
+    copyDue.pending = -1;
+    copyDue.lastStart = now;
+    copyDue.lastRefused = folderRefusesFiles || frozenPath(recoveryCopyPath());
+    copyDue.outcomeTaken = false;
+}
+
+// After a save that succeeded: no edit waits, and the write under way no longer matters.
+void copyDueSaved() {
+    copyDue.pending = copyDue.inFlight = -1;
+    copyDue.outcomeTaken = true;
+}
+
+// The write started while the folder refused new files failed: the copy
+// at its path is as it was.
+void checkRefusedWrite(const std::string& path, const struct stat& before, bool wasThere) {
+    if (recoveryWritesStarted() == copies.writesSeen)
+        return;
+    copies.writesSeen = recoveryWritesStarted();
+    struct stat info {};
+    const bool there = ::lstat(path.c_str(), &info) == 0;
+    if (there != wasThere || (there && !sameFile(info, before)))
+        broken("a write of the copy into a folder that refuses new files changed " + path);
+    note("the write of the copy then failed, as the folder refused it");
+}
+
+// ---------------------------------------------------------------- a second game, copies of other times, refused writes
+
+// A second game in the folder: a child process playing the game's own
+// recovery (UnsavedChanges) on a world of its own, with no window. It claims
+// the folder if it is the first game there, writes its copy of a change with
+// the game's own writer, which holds the copy's lock, and waits. Killed, it
+// lets its locks go, as a game that crashed does. The child shares nothing
+// with the fuzzer but the folder: it closes every file it inherited (the X
+// connection, this game's locks) before it acts, and never returns.
+struct SecondGame {
+    pid_t pid = 0;
+    int hold = -1; // the fuzzer's end of a pipe the child waits on
+    std::string path;
+    struct stat written {}; // its copy, as it wrote it
+};
+SecondGame secondGame;
+
+bool secondGameRuns() { return secondGame.pid > 0; }
+
+// Starts a second game on `cells` that makes `changes` and writes its copy
+// (none when they change nothing): its copy's path, "" with no copy.
+std::string startSecondGame(const MapCells& cells, const std::vector<std::pair<Cell, int>>& changes) {
+    static World* other = new World(BlockRegistry(worldOfTheAtlas->registry));
+    other->takeCells(cells);
+    int ready[2], hold[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "play fuzzer: no pipe for a second game\n");
+        std::abort();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int keep[2] = {std::min(ready[1], hold[0]), std::max(ready[1], hold[0])};
+        ::close_range(3, unsigned(keep[0]) - 1, 0);
+        ::close_range(unsigned(keep[0]) + 1, unsigned(keep[1]) - 1, 0);
+        ::close_range(unsigned(keep[1]) + 1, ~0u, 0);
+        RecoveryScreens quiet;
+        quiet.message = [](const std::string&, bool) {};
+        quiet.startupNote = [](const std::string&) {};
+        quiet.recoverButton = [](bool) {};
+        UnsavedChanges game(*other, mapFileName, quiet, fuzzClock);
+        std::string path;
+        for (const auto& [c, block] : changes) {
+            other->setBlock(c.x, c.y, c.z, block);
+            game.edited(c.x, c.y, c.z, block);
+        }
+        if (game.unsaved()) { // changes that leave every cell as it was are none
+            game.writeNow();
+            path = game.copyPath();
+        }
+        const std::string said = path + "\n";
+        if (::write(ready[1], said.data(), said.size()) != ssize_t(said.size()))
+            ::_exit(1);
+        char none;
+        while (::read(hold[0], &none, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    std::string path;
+    char c;
+    bool said = false;
+    while (::read(ready[0], &c, 1) == 1)
+        if (c == '\n') {
+            said = true;
+            break;
+        } else {
+            path += c;
+        }
+    ::close(ready[0]);
+    if (pid < 0 || !said) {
+        std::fprintf(stderr, "play fuzzer: the second game did not start\n");
+        std::abort();
+    }
+    secondGame.pid = pid;
+    secondGame.hold = hold[1];
+    secondGame.path = path;
+    if (!path.empty() && ::lstat(path.c_str(), &secondGame.written) != 0)
+        broken("the second game's copy " + path + " is not there");
+    return path;
+}
+
+// The second game ends as a game that crashes does: killed, its locks go.
+void endSecondGame() {
+    if (!secondGameRuns())
+        return;
+    ::kill(secondGame.pid, SIGKILL);
+    ::waitpid(secondGame.pid, nullptr, 0);
+    ::close(secondGame.hold);
+    secondGame = SecondGame();
+}
+
+// While the second game runs, its copy stays as it wrote it: this game
+// neither offers it (see checkOffer) nor replaces, sets aside or removes it.
+void checkSecondGamesCopy() {
+    if (!secondGameRuns() || secondGame.path.empty())
+        return;
+    struct stat info {};
+    if (::lstat(secondGame.path.c_str(), &info) != 0)
+        broken("the copy of the second game that still runs, " + secondGame.path + ", is gone");
+    if (!sameFile(info, secondGame.written))
+        broken("the copy of the second game that still runs, " + secondGame.path + ", was replaced");
+}
+
+// "a second game starts and writes its copy" / "the second game ends".
+std::string secondGameAction(const Action& action) {
+    if (action.fileChoice % 2 == 1) {
+        if (!secondGameRuns())
+            return "no second game runs: nothing ends";
+        const std::string path = secondGame.path;
+        endSecondGame();
+        return "the second game ends, killed" + (path.empty() ? std::string() : ": its copy " + path + " is unlocked");
+    }
+    if (secondGameRuns())
+        return "a second game runs already";
+    const int choice = action.fileChoice / 2;
+    const MapCells cells = mapBytes.empty() ? startCells(StartWorld::flat, 0)
+                                            : readMapBytes(mapBytes.data(), mapBytes.size()).cells;
+    const Cell& cell = leftCopyChanges[choice % 4];
+    int block = leftCopyBlocks[choice / 4 % 8];
+    if (cells.ids[MapCells::indexOf(cell.x, cell.y, cell.z)] == block)
+        block = block == 3 ? 1 : 3; // a change
+    const std::string path = startSecondGame(cells, {{cell, block}});
+    std::vector<std::uint8_t> bytes;
+    if (readWholeFile(path.c_str(), bytes) != FileRead::read)
+        broken("the second game's copy " + path + " cannot be read");
+    keepTrackOf(std::move(bytes), "the copy " + path + " of a second game");
+    folderLastLooked.clear();
+    return "a second game starts in the folder and keeps its copy in " + path + ", locked";
+}
+
+// The copy left, written by a second game that still runs (or that ran):
+// the first game in the folder, at the shared name; or, when the copy is to
+// have a second game's name, one that found the folder taken (the fuzzer
+// holds it as it starts). It makes the copy left's changes to the start world.
+void leftByASecondGame(const PlayInput& play) {
+    std::vector<std::pair<Cell, int>> changes;
+    for (int i = 0; play.copy != LeftCopy::none && i < play.copyCellCount; ++i)
+        changes.push_back({leftCopyChanges[i], play.copyBlock});
+    int folder = -1;
+    if (play.copyName == LeftCopyName::secondGame) {
+        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "play fuzzer: cannot lock the folder\n");
+            std::abort();
+        }
+    }
+    const std::string path = startSecondGame(startCells(play.world, play.seedIndex), changes);
+    if (folder >= 0)
+        ::close(folder);
+    left.placed = left.placed && !path.empty(); // changes to what the cells held already are none
+    if (left.placed) {
+        left.path = path;
+        if (readWholeFile(path.c_str(), left.bytes) != FileRead::read) {
+            std::fprintf(stderr, "play fuzzer: the second game's copy %s cannot be read\n", path.c_str());
+            std::abort();
+        }
+        left.origin = recordedOrigin(left.bytes.data(), left.bytes.size());
+    }
+    if (play.folder == LeftFolder::gameEnded)
+        endSecondGame();
+}
+
+// Copies of other times under names a game gives them, with times older
+// than any copy the game has written (so that none is taken for the newest)
+// and one copy that does not load, newest of all; each a world to keep.
+int copiesLeftMade = 0;
+
+void leaveFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::time_t written,
+               const std::string& what) {
+    if (!writeFileBytes(path, bytes)) {
+        std::fprintf(stderr, "play fuzzer: cannot write %s\n", path.c_str());
+        std::abort();
+    }
+    const timespec times[2] = {{written, 0}, {written, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    keepTrackOf(bytes, what);
+}
+
+// Beside the copy an earlier game left (or none): one of map.bmp's world
+// changed as `choice` says, set aside; one made from another map; and one
+// that does not load, at the shared name if nothing is there. Returns their names.
+std::string leaveCopiesOfOtherTimes(int choice, std::time_t newest) {
+    const std::string shared = recoveryPathFor(mapFileName);
+    const std::time_t when = leftCopyWritten - 3600 * ++copiesLeftMade;
+    std::string names;
+    auto name = [&](int number) {
+        const std::string path = asideName(shared, when, number);
+        names += (names.empty() ? "" : ", ") + path;
+        return path;
+    };
+    leaveFile(name(2), encodeRecoveryCopy(mapCellsChanged(choice), mapOrigin), newest - 20,
+              "a copy of another time");
+    PlayInput flatMaps;
+    leaveFile(name(3), encodeRecoveryCopy(mapCellsChanged(choice + 1), anotherMapsOrigin(flatMaps)), newest - 30,
+              "a copy made from another map");
+    struct stat info {};
+    const std::string bad = ::lstat(shared.c_str(), &info) != 0 ? shared : name(4);
+    if (bad == shared)
+        names += ", " + shared;
+    const std::vector<std::uint8_t> notAMap = {'B', 'M', 'n', 'o', 't', ' ', 'a', ' ', 'm', 'a', 'p'};
+    leaveFile(bad, notAMap, newest + 10, "a copy that does not load");
+    return names;
+}
+
+std::string copiesLeftAction(const Action& action) {
+    return "copies of other times appear in the folder: " +
+           leaveCopiesOfOtherTimes(action.fileChoice, std::time(nullptr) - 60);
+}
+
+// Before each game: the last one's second game ends, what it made
+// immutable is let go, and no world is yet to keep.
+void putFolderBack() {
+    endSecondGame();
+    unfreezeAll();
+    worldsToKeep.clear();
+    copiesLeftMade = 0;
+    copyDue = CopyDue();
+}
+
+// "the file at the game's copy made immutable" / "the folder refuses new files".
+std::string writeRefusedAction(const Action& action) {
+    static const bool possible = [] {
+        const bool can = setImmutable(".", true);
+        setImmutable(".", false);
+        return can;
+    }();
+    if (!possible)
+        return "files cannot be made immutable here (not root, or a file system without it): not tried";
+    if (action.fileChoice % 2 == 0) {
+        const std::string path = recoveryCopyPath();
+        std::string line;
+        struct stat info {};
+        std::vector<std::uint8_t> bytes;
+        if (::lstat(path.c_str(), &info) != 0) {
+            bytes = encodeRecoveryCopy(mapCellsChanged(action.fileChoice / 2), mapOrigin);
+            if (!writeFileBytes(path, bytes)) {
+                std::fprintf(stderr, "play fuzzer: cannot write %s\n", path.c_str());
+                std::abort();
+            }
+            line = "a copy of another player's is put at " + path + ", and made immutable";
+        } else {
+            if (readWholeFile(path.c_str(), bytes) != FileRead::read)
+                return path + " cannot be read: nothing made immutable";
+            line = "the file at " + path + " is made immutable, a copy not the game's to replace";
+        }
+        if (!freeze(path))
+            return path + " cannot be made immutable: not tried";
+        keepTrackOf(std::move(bytes), "the immutable copy at " + path);
+        return line;
+    }
+    const double seconds = action.fileChoice / 2 % 16 + 1;
+    const std::string path = recoveryCopyPath();
+    struct stat before {};
+    const bool wasThere = ::lstat(path.c_str(), &before) == 0;
+    if (!freeze("."))
+        return "the folder cannot be made immutable: not tried";
+    folderRefusesFiles = true;
+    char line[120];
+    std::snprintf(line, sizeof line, "the folder refuses new files; time goes on %g s, idle", seconds);
+    now += seconds;
+    runIdle();
+    waitForRecoveryWrite();
+    checkRefusedWrite(path, before, wasThere);
+    setImmutable(".", false);
+    frozen.pop_back();
+    folderRefusesFiles = false;
+    return std::string(line) + "; the folder takes files again";
+}
+
+
 void checkSave(MapCells& cells);
 
 // A press the player made on a button after the keyboard came back acts;
@@ -1513,6 +1981,7 @@ void checkRules(const Action& action, const Before& before) {
         if (!sameCells(cells, left.cells))
             broken("\"Recover\" played other cells than those of " + left.path);
         copies.recovered = true;
+        madeFrom.copy = true;
         copies.recoveredFrom = left.path;
         copies.worldOrigin = left.origin;
         copies.saveKeepsMap = !left.origin.sameAs(mapOrigin);
@@ -1575,7 +2044,7 @@ void checkSave(MapCells& cells) {
             continue;
         if (named("map.replaced") || named("map.unloadable"))
             keptMaps.push_back(name);
-        else
+        else if (!holdsAWorldToKeep(name)) // a copy of another time that did not load, set aside
             broken("a save left " + name + " beside the map");
     }
     std::vector<std::string> keptNow;
@@ -1599,6 +2068,10 @@ void checkSave(MapCells& cells) {
     copies.recoveredFrom.clear();
     copies.saveKeepsMap = false;
     mapThereAtStart = mapStat(mapAtStart);
+    madeFrom.saved = cells;
+    madeFrom.start = &*madeFrom.saved;
+    madeFrom.copy = false;
+    copyDueSaved();
 }
 
 // A write of the recovery copy that idle started holds the world's cells as
@@ -1612,6 +2085,10 @@ void checkCopyWritten() {
     MapCells cells;
     world->copyCells(cells);
     waitForRecoveryWrite();
+    if (copyDue.lastRefused) {
+        note("the write of the copy at " + recoveryCopyPath() + " was refused, as the fuzzer made it");
+        return;
+    }
     std::string why;
     MapOrigin recorded;
     if (!fileHolds(recoveryCopyPath(), cells, &why, &recorded))
@@ -1622,22 +2099,86 @@ void checkCopyWritten() {
     note("the copy written then, " + recoveryCopyPath() + ", holds the world");
 }
 
-// "End": the game writes what no copy holds yet, as it does on its way out;
-// then a copy holds the world, if it has unsaved changes: this game's, or
-// the copy it recovered and has not changed since.
+// ---------------------------------------------------------------- the real "End"
+
+std::function<void()> realEnd; // the "End" button's own action: it ends the process
+
+void keepRealEnd() {
+    for (Panel& panel : titleUI.panels)
+        if (panel.text.content == "End")
+            realEnd = panel.onClick;
+}
+
+// "End" as the game ends: in a child forked from the fuzzer with the world
+// as it is, the button's own action runs. It exits the process, and the
+// handler the game's start-up registers for that (keepChangesWhenTheGameEnds)
+// writes what no copy holds yet. The child has the fuzzer's X connection
+// and GL context: it must neither speak on the connection nor run GLUT's,
+// the driver's or the fuzzer's handlers at exit (the fuzzer's would stop its
+// X server). So a handler of the child's own, registered just before the
+// game's, runs right after it and ends the child with _exit: the child says
+// nothing to the server, and its copy of the connection's socket closes with
+// it, which the server, reading the fuzzer's end, never sees. The writer's
+// thread is stopped first, since the child has no thread but the one that forked.
+int endInAChild() {
+    waitForRecoveryWrite();
+    stopRecoveryWrites();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::atexit([] {
+            std::fflush(stdout);
+            ::_exit(0);
+        });
+        keepChangesWhenTheGameEnds();
+        realEnd();
+        ::_exit(3); // "End" did not end the game
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        broken("\"End\" could not be run in a child");
+    return status;
+}
+
+// After "End": the world is in the folder, in map.bmp or in a copy, byte for
+// cell, unless it is just the map it was made from. Compared cell by cell
+// with the files, not asked of the game.
 void checkEnd() {
-    writeUnsavedChangesNow();
-    if (!changesUnsaved())
-        return;
+    const int status = endInAChild();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        broken("\"End\" did not end the game with status 0 (" +
+               (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                  : "signal " + std::to_string(WTERMSIG(status))) +
+               ")");
     MapCells cells;
     world->copyCells(cells);
-    std::string why;
-    for (const std::string& copy : {recoveryCopyPath(), copies.recoveredFrom})
-        if (!copy.empty() && fileHolds(copy, cells, copy == recoveryCopyPath() ? &why : nullptr)) {
-            note(copy + " holds the world");
+    if (!madeFrom.copy && madeFrom.start && sameCells(cells, *madeFrom.start)) {
+        note("the world is the map it was made from");
+        return;
+    }
+    const std::string shared = recoveryPathFor(mapFileName);
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if ((name == mapFileName || copyNameKind(shared, name) != CopyName::none) && fileHolds(name, cells)) {
+            note(name + " holds the world");
             return;
         }
-    broken("the game ended with unsaved changes that no copy holds: " + recoveryCopyPath() + ": " + why);
+    }
+    broken("the game ended, and neither " + std::string(mapFileName) + " nor any copy holds the world");
+}
+
+// What the title offers at start: "Recover" shows exactly when a copy left
+// loads and no game that still runs holds it.
+void checkOffer() {
+    bool shown = false;
+    for (const Panel& panel : titleUI.panels)
+        if (panel.text.content == "Recover")
+            shown = panel.visible;
+    const bool expected = left.placed && left.folder != LeftFolder::gameRuns;
+    if (shown != expected)
+        broken(shown ? "\"Recover\" is offered for a copy whose game still runs"
+                     : "\"Recover\" is not offered for the copy left, which loads and whose game is not running");
 }
 
 // Until "Recover" plays it, the copy an earlier game left stays whole:
@@ -2044,6 +2585,12 @@ std::string play(const Action& action, Before& before) {
         return mapReplacedByATool(action);
     case ActionKind::copyRenamed:
         return copyRenamedToSharedName(action);
+    case ActionKind::secondGame:
+        return secondGameAction(action);
+    case ActionKind::copiesLeft:
+        return copiesLeftAction(action);
+    case ActionKind::writeRefused:
+        return writeRefusedAction(action);
     }
     return "?";
 }
@@ -2123,6 +2670,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         checkRules(action, before);
         checkCopyWritten();
+        checkSecondGamesCopy();
         checkNothingLost();
         noteListsMade(before.dirty);
         KindCost& cost = costOf[std::size_t(action.kind)];

@@ -11,7 +11,8 @@
 // other sizes on every screen; another game and a tool writing map.bmp, and
 // a copy renamed to the shared name, while the game plays; keys held while
 // the keyboard comes back, the keyboard back with no click (Alt+Tab) and the
-// clicks after it, and stalls.
+// clicks after it, and stalls; second games that run or have ended, several
+// copies left, and writes refused.
 // None of them breaks a rule of the game as it is (the refocus seeds of the
 // keyboard away again, resize, key_held_back and the renamed copy's did
 // before their mends): the fuzzer finds faults by changing them.
@@ -134,6 +135,65 @@ void writeReturnSeeds(const std::string& folder) {
     if (!writeFileBytes(folder + "focus_return", returned.bytes()) ||
         !writeFileBytes(folder + "stall", stalled.bytes()) || !writeFileBytes(folder + "key_held_back", held.bytes()))
         std::fprintf(stderr, "cannot write the seeds of returns and stalls\n");
+}
+
+// A break in play after "Start" or "Recover", looking down from the spawn.
+PlayWriter& breakBelow(PlayWriter& w) {
+    return w.steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0);
+}
+
+// Then time for the copy to be written, a save, a place, back to the title
+// and "End".
+PlayWriter& saveAndEnd(PlayWriter& w) {
+    w.steps(20).key(27).clickOnPanel(0, panel("Save this World")).key(27).clickAtCrosshair(2).steps(4);
+    return w.key(27).clickOnPanel(0, panel("Return to Title")).clickOnPanel(0, panel("End"));
+}
+
+// Other games and other copies in the folder, and writes refused: a copy
+// left by a second game that still runs, under the shared name (it was
+// first in the folder) and under a second game's (it found the folder
+// taken), which the game must not offer; a copy left by a game that held
+// its lock and has ended, which it offers; more copies left beside the one
+// offered (one that does not load, one of another map), at start and while
+// the game plays; a second game starting and ending during play; the file at
+// the game's copy made immutable, before and after the game's first write;
+// the folder refusing new files for a while.
+void writeFolderSeeds(const std::string& folder) {
+    const struct {
+        const char* name;
+        StartWorld world;
+        LeftCopyName copyName;
+        LeftFolder left;
+        bool recover;
+    } starts[] = {
+        {"second_game_runs", StartWorld::generated, LeftCopyName::shared, LeftFolder::gameRuns, false},
+        {"second_game_runs_named", StartWorld::flat, LeftCopyName::secondGame, LeftFolder::gameRuns, false},
+        {"second_game_ended", StartWorld::stone, LeftCopyName::shared, LeftFolder::gameEnded, true},
+        {"several_copies", StartWorld::flat, LeftCopyName::setAside, LeftFolder::severalCopies, true},
+        {"several_copies_start", StartWorld::generated, LeftCopyName::shared, LeftFolder::severalCopies, false},
+    };
+    for (const auto& s : starts) {
+        PlayWriter w(s.world, 0, LeftCopy::thisMap, s.copyName, copyChange(2, 3), s.left);
+        w.clickOnPanel(0, panel(s.recover ? "Recover" : "Start"));
+        saveAndEnd(breakBelow(w));
+        if (!writeFileBytes(folder + s.name, w.bytes()))
+            std::fprintf(stderr, "cannot write %s\n", s.name);
+    }
+    PlayWriter during(StartWorld::flat, 0);
+    breakBelow(during.clickOnPanel(0, panel("Start"))).secondGameStarts(1).steps(20).clickAtCrosshair(2);
+    during.copiesLeft(3).key(27).clickOnPanel(0, panel("Save this World")).key(27).secondGameEnds();
+    saveAndEnd(during.clickAtCrosshair(0).copiesLeft(6).secondGameStarts(5));
+    PlayWriter refused(StartWorld::generated, 2);
+    breakBelow(refused.clickOnPanel(0, panel("Start"))).steps(20).copyNotOurs().clickAtCrosshair(2).steps(12);
+    refused.clickAtCrosshair(0).writesRefused(5).steps(12).writesRefused(16).steps(1);
+    saveAndEnd(refused.clickAtCrosshair(2));
+    PlayWriter notOurs(StartWorld::flat, 0);
+    notOurs.clickOnPanel(0, panel("Start")).copyNotOurs();
+    saveAndEnd(breakBelow(notOurs).steps(3).writesRefused(2));
+    if (!writeFileBytes(folder + "second_game_during_play", during.bytes()) ||
+        !writeFileBytes(folder + "writes_refused", refused.bytes()) ||
+        !writeFileBytes(folder + "copy_not_ours", notOurs.bytes()))
+        std::fprintf(stderr, "cannot write the seeds of the folder's others\n");
 }
 
 } // namespace
@@ -317,5 +377,6 @@ int main(int argc, char** argv) {
     if (!writeFileBytes(folder + "recover_then_renamed", recoveredThenRenamed.bytes()))
         std::fprintf(stderr, "cannot write the seed of a copy renamed over a recovered one\n");
     writeReturnSeeds(folder);
+    writeFolderSeeds(folder);
     return 0;
 }

@@ -94,7 +94,11 @@ const KindShare actionKinds[actionKindCount] = {
     {ActionKind::buttonDown, 8, "button down"},
     {ActionKind::buttonUp, 8, "button up"},
     {ActionKind::move, 46, "move"},
-    {ActionKind::steps, 57, "steps"},
+    {ActionKind::steps, 54, "steps"},
+    // Taken from the end of the steps' share, which no committed seed uses.
+    {ActionKind::secondGame, 1, "second game"},
+    {ActionKind::copiesLeft, 1, "copies left"},
+    {ActionKind::writeRefused, 1, "write refused"},
     {ActionKind::idle, 10, "idle"},
     {ActionKind::frame, 1, "frame"},
     {ActionKind::focusLost, 8, "focus lost"},
@@ -206,6 +210,7 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
     play.world = StartWorld(worldByte % startWorldCount);
     play.copy = LeftCopy(worldByte / startWorldCount % leftCopyKinds);
     play.copyName = LeftCopyName(worldByte / (startWorldCount * leftCopyKinds) % leftCopyNames);
+    play.folder = LeftFolder(worldByte / (startWorldCount * leftCopyKinds * leftCopyNames) % leftFolderKinds);
     play.seedIndex = seedByte % generatedSeedCount;
     play.copyCellCount = seedByte / generatedSeedCount % 4 + 1;
     play.copyBlock = leftCopyBlocks[seedByte / 16 % 8];
@@ -285,6 +290,9 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
         case ActionKind::otherSave:
         case ActionKind::mapReplaced:
         case ActionKind::copyRenamed:
+        case ActionKind::secondGame:
+        case ActionKind::copiesLeft:
+        case ActionKind::writeRefused:
             action.fileChoice = in.next();
             break;
         case ActionKind::frame:
@@ -304,8 +312,10 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
     return play;
 }
 
-PlayWriter::PlayWriter(StartWorld world, int seedIndex, LeftCopy copy, LeftCopyName name, int change)
-    : out{std::uint8_t(int(world) + startWorldCount * (int(copy) + leftCopyKinds * int(name))),
+PlayWriter::PlayWriter(StartWorld world, int seedIndex, LeftCopy copy, LeftCopyName name, int change,
+                       LeftFolder folder)
+    : out{std::uint8_t(int(world) +
+                       startWorldCount * (int(copy) + leftCopyKinds * (int(name) + leftCopyNames * int(folder)))),
           std::uint8_t(seedIndex + generatedSeedCount * change)} {}
 
 PlayWriter& PlayWriter::op(ActionKind kind) {
@@ -394,23 +404,23 @@ PlayWriter& PlayWriter::resize(int width, int height, bool managed) {
     return *this;
 }
 
-PlayWriter& PlayWriter::otherSave(int choice) {
-    op(ActionKind::otherSave);
+PlayWriter& PlayWriter::otherSave(int choice) { return fileOp(ActionKind::otherSave, choice); }
+
+PlayWriter& PlayWriter::mapReplaced(int choice) { return fileOp(ActionKind::mapReplaced, choice); }
+
+PlayWriter& PlayWriter::copyRenamed(int choice) { return fileOp(ActionKind::copyRenamed, choice); }
+
+PlayWriter& PlayWriter::fileOp(ActionKind kind, int choice) {
+    op(kind);
     out.push_back(std::uint8_t(choice));
     return *this;
 }
 
-PlayWriter& PlayWriter::mapReplaced(int choice) {
-    op(ActionKind::mapReplaced);
-    out.push_back(std::uint8_t(choice));
-    return *this;
-}
-
-PlayWriter& PlayWriter::copyRenamed(int choice) {
-    op(ActionKind::copyRenamed);
-    out.push_back(std::uint8_t(choice));
-    return *this;
-}
+PlayWriter& PlayWriter::secondGameStarts(int choice) { return fileOp(ActionKind::secondGame, 2 * choice); }
+PlayWriter& PlayWriter::secondGameEnds() { return fileOp(ActionKind::secondGame, 1); }
+PlayWriter& PlayWriter::copiesLeft(int choice) { return fileOp(ActionKind::copiesLeft, choice); }
+PlayWriter& PlayWriter::copyNotOurs() { return fileOp(ActionKind::writeRefused, 0); }
+PlayWriter& PlayWriter::writesRefused(int seconds) { return fileOp(ActionKind::writeRefused, 2 * (seconds - 1) + 1); }
 
 PlayWriter& PlayWriter::keyHeldBack(unsigned char key, bool awaySeen) {
     op(ActionKind::keyHeldBack);

@@ -11,7 +11,10 @@
 // only) and what the copy changed from the start world (b1 / 4 % 4 + 1
 // cells, to block leftCopyBlocks[b1 / 16 % 8]; and for a copy of another
 // map, which other map: b1 / 128). Bytes 0 to 4 and 0 to 3, as the first
-// seeds had them, are those worlds with no copy. Then actions. An action is
+// seeds had them, are those worlds with no copy. b0 / 60 % 4 is what else
+// the folder holds (LeftFolder): nothing else; the copy's game still runs
+// and holds its lock; its game held the lock and has ended; several copies
+// of other times beside it. Then actions. An action is
 // one opcode byte, whose range says the kind (actionKinds), and the kind's
 // parameter bytes:
 //   key down / up   one byte: keyTable index (mod its size); the last entry
@@ -65,6 +68,18 @@
 //   copy renamed    the player renames a copy of another time to
 //                   map.unsaved.bmp: one byte r, its world map.bmp's with
 //                   one cell changed as for another save
+//   second game     one byte r: a second game starts in the folder and
+//                   writes its copy (map.bmp's world with a cell changed as
+//                   for another save, by r / 2), holding its lock (r even);
+//                   or the second game that runs ends (r odd)
+//   copies left     copies of other times appear in the folder at once (as
+//                   left at start, leftFolderKinds): one byte r, its world
+//                   changed as for another save
+//   write refused   one byte r: the file at the game's copy made immutable,
+//                   a copy not the game's to replace (r even; one of another
+//                   time put there first if there is none), or the folder
+//                   made to refuse new files for (r / 2 % 16 + 1) seconds of
+//                   play, then to take them again (r odd)
 //   idle, frame, focus lost, focus back: no parameter
 // A point is one byte p: p < 64 near the crosshair (400 + p % 8 - 4,
 // 300 + p / 8 - 4); p < 192 a spot of a screen's panel ((p - 64) / 4 picks
@@ -92,6 +107,13 @@ constexpr int leftCopyKinds = 4;
 // a second game's that no longer runs ("map.unsaved-YYYYMMDD-HHMMSS-pNNNN.bmp").
 enum class LeftCopyName { shared, setAside, secondGame };
 constexpr int leftCopyNames = 3;
+// What else is there at start: nothing; the copy left is a game's that
+// still runs (it wrote the copy and holds its lock); its game held the lock
+// and ended before this one started; more copies left beside it (one under
+// a set-aside name with a number, one that does not load, one made from
+// another map).
+enum class LeftFolder { plain, gameRuns, gameEnded, severalCopies };
+constexpr int leftFolderKinds = 4;
 // The blocks the copy puts where the start world has others.
 extern const int leftCopyBlocks[8];
 const char* leftCopyName(LeftCopy copy);
@@ -116,9 +138,12 @@ enum class ActionKind {
     mapReplaced,
     copyRenamed,
     hideShow,
-    resize
+    resize,
+    secondGame,
+    copiesLeft,
+    writeRefused
 };
-constexpr int actionKindCount = 20;
+constexpr int actionKindCount = 23;
 
 // Each kind's share of the 256 opcodes. A new kind takes opcodes that the
 // committed seeds do not use (they use each kind's first), from next to the
@@ -180,7 +205,7 @@ struct Action {
     bool keyboardBack = false;       // hide and show: the keyboard is given back as it shows
     int width = 800, height = 600;   // resize
     bool managed = false;            // resize: by a window manager that keeps the size
-    int fileChoice = 0;              // another save, map replaced, copy renamed: which world
+    int fileChoice = 0;              // another save, map replaced, copy renamed, the folder's: which world
     bool awaySeen = false;           // key held back: the game's idle sees the keyboard away
     bool idleFirst = false;          // focus return: the game's idle sees the keyboard back before the press
     std::vector<QueuedInput> queued; // stall
@@ -191,6 +216,7 @@ struct PlayInput {
     int seedIndex = 0;
     LeftCopy copy = LeftCopy::none;
     LeftCopyName copyName = LeftCopyName::shared;
+    LeftFolder folder = LeftFolder::plain;
     int copyCellCount = 1, copyBlock = 0, otherMap = 0;
     std::vector<Action> actions;
 };
@@ -204,7 +230,7 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
 class PlayWriter {
 public:
     PlayWriter(StartWorld world, int seedIndex, LeftCopy copy = LeftCopy::none,
-               LeftCopyName name = LeftCopyName::shared, int change = 0);
+               LeftCopyName name = LeftCopyName::shared, int change = 0, LeftFolder folder = LeftFolder::plain);
     const std::vector<std::uint8_t>& bytes() const { return out; }
 
     PlayWriter& keyDown(unsigned char character);
@@ -228,6 +254,11 @@ public:
     PlayWriter& otherSave(int choice);
     PlayWriter& mapReplaced(int choice);
     PlayWriter& copyRenamed(int choice);
+    PlayWriter& secondGameStarts(int choice);
+    PlayWriter& secondGameEnds();
+    PlayWriter& copiesLeft(int choice);
+    PlayWriter& copyNotOurs(); // the game's copy made immutable
+    PlayWriter& writesRefused(int seconds); // 1..16
     // `key` (one of heldKeys) held while the keyboard goes away and comes back.
     PlayWriter& keyHeldBack(unsigned char key, bool awaySeen);
     // Alt+Tab-like: the keyboard back with no click, a click `delay64` 64ths of a second later.
@@ -243,6 +274,7 @@ public:
 private:
     PlayWriter& op(ActionKind kind);
     PlayWriter& keyOp(ActionKind kind, const PlayKey& key);
+    PlayWriter& fileOp(ActionKind kind, int choice);
     void put16(int value);
     std::vector<std::uint8_t> out;
 };

@@ -1566,24 +1566,26 @@ bool writeDueNow() {
 }
 
 std::string secondsText(double t) {
+    if (t < -1e299)
+        return "none yet";
     char text[40];
-    std::snprintf(text, sizeof text, "%.3f s", t);
+    std::snprintf(text, sizeof text, "at %.3f s", t);
     return text;
 }
 
 void checkWriteTiming(bool due, int writesBefore, const std::string& pathBefore) {
     const bool started = recoveryWritesStarted() > writesBefore;
     if (due && !started)
-        broken("a write of the copy was due at " + secondsText(now) + " (the first edit no write took at " +
-               secondsText(copyDue.pending) + ", the last write at " + secondsText(copyDue.lastStart) +
+        broken("a write of the copy was due " + secondsText(now) + " (the first edit no write took " +
+               secondsText(copyDue.pending) + ", the last write " + secondsText(copyDue.lastStart) +
                "), and idle started none");
     if (!started)
         return;
     const bool elsewhereAtOnce = copyDue.lastRefused && recoveryCopyPath() != pathBefore;
     if (!due && !elsewhereAtOnce)
-        broken("a write of the copy started at " + secondsText(now) + ", before it was due (the first edit no write took " +
-               (copyDue.pending < 0 ? std::string("none") : "at " + secondsText(copyDue.pending)) +
-               ", the last write at " + secondsText(copyDue.lastStart) + ")");
+        broken("a write of the copy started " + secondsText(now) + ", before it was due (the first edit no write took " +
+               (copyDue.pending < 0 ? std::string("none") : secondsText(copyDue.pending)) +
+               ", the last write " + secondsText(copyDue.lastStart) + ")");
     copyDue.inFlight = copyDue.pending;
     copyDue.pending = -1;
     copyDue.lastStart = now;

@@ -157,7 +157,7 @@ PlayWriter& saveAndEnd(PlayWriter& w) {
 // offered (one that does not load, one of another map), at start and while
 // the game plays; a second game starting and ending during play; the file at
 // the game's copy made immutable, before and after the game's first write;
-// the folder refusing new files for a while.
+// the folder refusing new files when a write is due, then the write again.
 void writeFolderSeeds(const std::string& folder) {
     const struct {
         const char* name;
@@ -184,11 +184,11 @@ void writeFolderSeeds(const std::string& folder) {
     during.copiesLeft(3).key(27).clickOnPanel(0, panel("Save this World")).key(27).secondGameEnds();
     saveAndEnd(during.clickAtCrosshair(0).copiesLeft(6).secondGameStarts(5));
     PlayWriter refused(StartWorld::generated, 2);
-    breakBelow(refused.clickOnPanel(0, panel("Start"))).steps(20).copyNotOurs().clickAtCrosshair(2).steps(12);
-    refused.clickAtCrosshair(0).writesRefused(5).steps(12).writesRefused(16).steps(1);
+    breakBelow(refused.clickOnPanel(0, panel("Start"))).steps(20).copyNotOurs(5).clickAtCrosshair(2).steps(60);
+    refused.clickAtCrosshair(0).writesRefused(12).steps(60);
     saveAndEnd(refused.clickAtCrosshair(2));
     PlayWriter notOurs(StartWorld::flat, 0);
-    notOurs.clickOnPanel(0, panel("Start")).copyNotOurs();
+    notOurs.clickOnPanel(0, panel("Start")).copyNotOurs(5); // a copy that is not the world
     saveAndEnd(breakBelow(notOurs).steps(3).writesRefused(2));
     if (!writeFileBytes(folder + "second_game_during_play", during.bytes()) ||
         !writeFileBytes(folder + "writes_refused", refused.bytes()) ||

@@ -419,7 +419,7 @@ PlayWriter& PlayWriter::fileOp(ActionKind kind, int choice) {
 PlayWriter& PlayWriter::secondGameStarts(int choice) { return fileOp(ActionKind::secondGame, 2 * choice); }
 PlayWriter& PlayWriter::secondGameEnds() { return fileOp(ActionKind::secondGame, 1); }
 PlayWriter& PlayWriter::copiesLeft(int choice) { return fileOp(ActionKind::copiesLeft, choice); }
-PlayWriter& PlayWriter::copyNotOurs() { return fileOp(ActionKind::writeRefused, 0); }
+PlayWriter& PlayWriter::copyNotOurs(int choice) { return fileOp(ActionKind::writeRefused, 2 * choice); }
 PlayWriter& PlayWriter::writesRefused(int seconds) { return fileOp(ActionKind::writeRefused, 2 * (seconds - 1) + 1); }
 
 PlayWriter& PlayWriter::keyHeldBack(unsigned char key, bool awaySeen) {

@@ -24,7 +24,10 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +178,7 @@ bool writeDueNow();
 void checkWriteTiming(bool due, int writesBefore, const std::string& pathBefore);
 void editMade();
 void unfreezeAll();
+void startSecondGameStarter();
 void putFolderBack();
 void keepRealEnd();
 void checkOffer();
@@ -338,8 +342,9 @@ void noteCellChanged(int x, int y, int z, int id) {
         if (noted[i] == cell)
             before = notedBlocks[i];
     if (before < 0 && inWorld(x, y, z))
-        before = expectedChunk(world->chunkAt(x / chunkSize, y / chunkSize, z / chunkSize))[std::size_t(
-            cellIndex(x % chunkSize, y % chunkSize, z % chunkSize))];
+        before = expectedChunk(
+            world->chunkAt(x / chunkSize, y / chunkSize,
+                           z / chunkSize))[std::size_t(cellIndex(x % chunkSize, y % chunkSize, z % chunkSize))];
     noted.push_back(cell);
     notedBlocks.push_back(id);
     if (inWorld(x, y, z) && std::uint8_t(before) != std::uint8_t(id))
@@ -510,7 +515,8 @@ struct KindCost {
 };
 KindCost costOf[std::size(actionKinds)];
 long runs = 0;
-double runSeconds = 0, putBackSeconds = 0;
+double runSeconds = 0, putBackSeconds = 0, endSeconds = 0;
+long ends = 0;
 
 double wallSeconds() {
     timespec t{};
@@ -528,6 +534,9 @@ void printSpeed() {
                  runs, actions, runSeconds, double(actions) / runSeconds, double(runs) * 60 / runSeconds);
     std::fprintf(stderr, "play fuzzer: putting the game back before each run: %.2f ms a run\n",
                  putBackSeconds * 1000 / double(runs));
+    if (ends > 0)
+        std::fprintf(stderr, "play fuzzer: \"End\" in a child and the world looked for: %ld times, %.2f ms each\n",
+                     ends, endSeconds * 1000 / double(ends));
     for (const KindShare& share : actionKinds) {
         const KindCost& cost = costOf[std::size_t(share.kind)];
         if (cost.actions > 0)
@@ -695,6 +704,7 @@ bool pointerGrabbed() {
 // ---------------------------------------------------------------- the game's start
 
 void startTheGame() {
+    startSecondGameStarter(); // first, while the fuzzer is small
     watchCellChanges(noteCellChanged);
     watchSteps(checkStep);
     const std::string display = startOwnDisplay();
@@ -813,9 +823,9 @@ void putGameBack(const PlayInput& play) {
                      std::to_string(play.copyCellCount) + " cells of block " + std::to_string(play.copyBlock) + ")";
     static const char* const folders[] = {"", ", its game still running", ", its game ended", ", with more copies: "};
     if (play.folder != LeftFolder::plain && (left.placed || play.folder != LeftFolder::severalCopies))
-        startLine += (left.placed ? folders[int(play.folder)]
-                                  : play.folder == LeftFolder::gameRuns ? ", a second game running with no copy"
-                                                                        : ", a second game ended with no copy") +
+        startLine += (left.placed                           ? folders[int(play.folder)]
+                      : play.folder == LeftFolder::gameRuns ? ", a second game running with no copy"
+                                                            : ", a second game ended with no copy") +
                      left.others;
     played.clear();
     played.push_back("start");
@@ -1583,9 +1593,10 @@ void checkWriteTiming(bool due, int writesBefore, const std::string& pathBefore)
         return;
     const bool elsewhereAtOnce = copyDue.lastRefused && recoveryCopyPath() != pathBefore;
     if (!due && !elsewhereAtOnce)
-        broken("a write of the copy started " + secondsText(now) + ", before it was due (the first edit no write took " +
-               (copyDue.pending < 0 ? std::string("none") : secondsText(copyDue.pending)) +
-               ", the last write " + secondsText(copyDue.lastStart) + ")");
+        broken("a write of the copy started " + secondsText(now) +
+               ", before it was due (the first edit no write took " +
+               (copyDue.pending < 0 ? std::string("none") : secondsText(copyDue.pending)) + ", the last write " +
+               secondsText(copyDue.lastStart) + ")");
     copyDue.inFlight = copyDue.pending;
     copyDue.pending = -1;
     copyDue.lastStart = now;
@@ -1614,96 +1625,142 @@ void checkRefusedWrite(const std::string& path, const struct stat& before, bool 
 
 // ---------------------------------------------------------------- a second game, copies of other times, refused writes
 
-// A second game in the folder: a child process playing the game's own
-// recovery (UnsavedChanges) on a world of its own, with no window. It claims
-// the folder if it is the first game there, writes its copy of a change with
-// the game's own writer, which holds the copy's lock, and waits. Killed, it
-// lets its locks go, as a game that crashed does. The child shares nothing
-// with the fuzzer but the folder: it closes every file it inherited (the X
-// connection, this game's locks) before it acts, and never returns.
+// A second game in the folder: a process of its own playing the game's own
+// recovery (UnsavedChanges) with no window, on map.bmp's world as it finds
+// it (the flat world of a first start when there is none). It claims the
+// folder if it is the first game there, makes its changes, writes its copy
+// with the game's own writer, which holds the copy's lock, and waits.
+// Killed, it lets its locks go, as a game that crashed does.
+//
+// Second games are forked by a small process that the fuzzer forks before
+// it builds anything (secondGameStarter): a fork of the fuzzer itself, once
+// its worlds and lists are built, takes some 25 ms. The starter and its
+// games share nothing with the fuzzer but the folder and the socket, and
+// never return into it.
+struct SecondGameRequest {
+    int changeCount = 0;
+    int changes[4][4] = {}; // x, y, z, block
+    char folder[4096] = {};
+};
+
 struct SecondGame {
     pid_t pid = 0;
-    int hold = -1; // the fuzzer's end of a pipe the child waits on
+    int exited = -1; // a pidfd: readable once the game has ended
     std::string path;
     struct stat written {}; // its copy, as it wrote it
 };
 SecondGame secondGame;
+int secondGameStarter = -1; // the fuzzer's end of a socket to the starter
 
 bool secondGameRuns() { return secondGame.pid > 0; }
 
-// Starts a second game on `cells` that makes `changes` and writes its copy
-// (none when they change nothing): its copy's path, "" with no copy.
-std::string startSecondGame(const MapCells& cells, const std::vector<std::pair<Cell, int>>& changes) {
-    static World* other = new World(BlockRegistry(worldOfTheAtlas->registry));
-    other->takeCells(cells);
-    int ready[2], hold[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "play fuzzer: no pipe for a second game\n");
-        std::abort();
+// In the second game's own process: plays `request`, says "<pid> <copy>" on
+// `socket` ("<pid> " with no copy) and waits to be killed.
+[[noreturn]] void playSecondGame(World& its, const MapCells& flat, const SecondGameRequest& request, int socket) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::close_range(3, unsigned(socket) - 1, 0);
+    ::close_range(unsigned(socket) + 1, ~0u, 0);
+    if (::chdir(request.folder) != 0)
+        ::_exit(1);
+    std::vector<std::uint8_t> bytes;
+    MapRead read;
+    if (readWholeFile(mapFileName, bytes) == FileRead::read)
+        read = readMapBytes(bytes.data(), bytes.size());
+    its.takeCells(read.status == MapStatus::loaded ? read.cells : flat);
+    RecoveryScreens quiet;
+    quiet.message = [](const std::string&, bool) {};
+    quiet.startupNote = [](const std::string&) {};
+    quiet.recoverButton = [](bool) {};
+    UnsavedChanges game(its, mapFileName, quiet, fuzzClock);
+    for (int i = 0; i < request.changeCount; ++i) {
+        const int* c = request.changes[i];
+        its.setBlock(c[0], c[1], c[2], c[3]);
+        game.edited(c[0], c[1], c[2], c[3]);
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    std::string said = std::to_string(::getpid()) + " ";
+    if (game.unsaved()) { // changes that leave every cell as it was are none
+        game.writeNow();
+        said += game.copyPath();
+    }
+    if (::write(socket, said.data(), said.size()) != ssize_t(said.size()))
+        ::_exit(1);
+    for (;;)
+        ::pause();
+}
+
+// Forked as the fuzzer starts, while it is small: forks a second game for
+// each request, until the fuzzer ends.
+void startSecondGameStarter() {
+    int socket[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, socket) != 0) {
+        std::fprintf(stderr, "play fuzzer: no socket for second games\n");
+        std::exit(1);
+    }
+    const pid_t parent = ::getpid();
+    const pid_t starter = ::fork();
+    if (starter == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int keep[2] = {std::min(ready[1], hold[0]), std::max(ready[1], hold[0])};
-        ::close_range(3, unsigned(keep[0]) - 1, 0);
-        ::close_range(unsigned(keep[0]) + 1, unsigned(keep[1]) - 1, 0);
-        ::close_range(unsigned(keep[1]) + 1, ~0u, 0);
-        RecoveryScreens quiet;
-        quiet.message = [](const std::string&, bool) {};
-        quiet.startupNote = [](const std::string&) {};
-        quiet.recoverButton = [](bool) {};
-        UnsavedChanges game(*other, mapFileName, quiet, fuzzClock);
-        std::string path;
-        for (const auto& [c, block] : changes) {
-            other->setBlock(c.x, c.y, c.z, block);
-            game.edited(c.x, c.y, c.z, block);
-        }
-        if (game.unsaved()) { // changes that leave every cell as it was are none
-            game.writeNow();
-            path = game.copyPath();
-        }
-        const std::string said = path + "\n";
-        if (::write(ready[1], said.data(), said.size()) != ssize_t(said.size()))
+        if (::getppid() != parent)
             ::_exit(1);
-        char none;
-        while (::read(hold[0], &none, 1) < 0 && errno == EINTR) {
-        }
+        ::close_range(3, unsigned(socket[1]) - 1, 0);
+        ::close_range(unsigned(socket[1]) + 1, ~0u, 0);
+        ::signal(SIGCHLD, SIG_IGN); // its games are reaped as they end
+        // Made once: each game takes its cells.
+        World world{BlockRegistry(sequentialSlots())};
+        world.generateFlatWorld();
+        MapCells flat;
+        world.copyCells(flat);
+        SecondGameRequest request;
+        while (::read(socket[1], &request, sizeof request) == ssize_t(sizeof request))
+            if (::fork() == 0)
+                playSecondGame(world, flat, request, socket[1]);
         ::_exit(0);
     }
-    ::close(ready[1]);
-    ::close(hold[0]);
-    std::string path;
-    char c;
-    bool said = false;
-    while (::read(ready[0], &c, 1) == 1)
-        if (c == '\n') {
-            said = true;
-            break;
-        } else {
-            path += c;
-        }
-    ::close(ready[0]);
-    if (pid < 0 || !said) {
+    ::close(socket[1]);
+    secondGameStarter = socket[0];
+}
+
+// Starts a second game that makes `changes` and writes its copy (none when
+// they change nothing): its copy's path, "" with no copy.
+std::string startSecondGame(const std::vector<std::pair<Cell, int>>& changes) {
+    SecondGameRequest request;
+    for (const auto& [c, block] : changes) {
+        int* to = request.changes[request.changeCount++];
+        to[0] = c.x, to[1] = c.y, to[2] = c.z, to[3] = block;
+    }
+    std::snprintf(request.folder, sizeof request.folder, "%s", scratchFolder.c_str());
+    char reply[4200];
+    ssize_t got = -1;
+    if (::write(secondGameStarter, &request, sizeof request) == ssize_t(sizeof request))
+        got = ::read(secondGameStarter, reply, sizeof reply - 1);
+    if (got <= 0) {
         std::fprintf(stderr, "play fuzzer: the second game did not start\n");
         std::abort();
     }
-    secondGame.pid = pid;
-    secondGame.hold = hold[1];
-    secondGame.path = path;
-    if (!path.empty() && ::lstat(path.c_str(), &secondGame.written) != 0)
-        broken("the second game's copy " + path + " is not there");
-    return path;
+    reply[got] = 0;
+    char* rest = nullptr;
+    secondGame.pid = pid_t(std::strtol(reply, &rest, 10));
+    secondGame.exited = int(::syscall(SYS_pidfd_open, secondGame.pid, 0));
+    secondGame.path = rest && *rest == ' ' ? rest + 1 : "";
+    if (secondGame.pid <= 0 || secondGame.exited < 0) {
+        std::fprintf(stderr, "play fuzzer: the second game said \"%s\"\n", reply);
+        std::abort();
+    }
+    if (!secondGame.path.empty() && ::lstat(secondGame.path.c_str(), &secondGame.written) != 0)
+        broken("the second game's copy " + secondGame.path + " is not there");
+    return secondGame.path;
 }
 
-// The second game ends as a game that crashes does: killed, its locks go.
+// The second game ends as a game that crashes does: killed, its locks go
+// as it exits.
 void endSecondGame() {
     if (!secondGameRuns())
         return;
     ::kill(secondGame.pid, SIGKILL);
-    ::waitpid(secondGame.pid, nullptr, 0);
-    ::close(secondGame.hold);
+    pollfd ended{secondGame.exited, POLLIN, 0};
+    while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
+    ::close(secondGame.exited);
     secondGame = SecondGame();
 }
 
@@ -1737,7 +1794,7 @@ std::string secondGameAction(const Action& action) {
     int block = leftCopyBlocks[choice / 4 % 8];
     if (cells.ids[MapCells::indexOf(cell.x, cell.y, cell.z)] == block)
         block = block == 3 ? 1 : 3; // a change
-    const std::string path = startSecondGame(cells, {{cell, block}});
+    const std::string path = startSecondGame({{cell, block}});
     std::vector<std::uint8_t> bytes;
     if (readWholeFile(path.c_str(), bytes) != FileRead::read)
         broken("the second game's copy " + path + " cannot be read");
@@ -1762,7 +1819,7 @@ void leftByASecondGame(const PlayInput& play) {
             std::abort();
         }
     }
-    const std::string path = startSecondGame(startCells(play.world, play.seedIndex), changes);
+    const std::string path = startSecondGame(changes);
     if (folder >= 0)
         ::close(folder);
     left.placed = left.placed && !path.empty(); // changes to what the cells held already are none
@@ -1806,8 +1863,7 @@ std::string leaveCopiesOfOtherTimes(int choice, std::time_t newest) {
         names += (names.empty() ? "" : ", ") + path;
         return path;
     };
-    leaveFile(name(2), encodeRecoveryCopy(mapCellsChanged(choice), mapOrigin), newest - 20,
-              "a copy of another time");
+    leaveFile(name(2), encodeRecoveryCopy(mapCellsChanged(choice), mapOrigin), newest - 20, "a copy of another time");
     PlayInput flatMaps;
     leaveFile(name(3), encodeRecoveryCopy(mapCellsChanged(choice + 1), anotherMapsOrigin(flatMaps)), newest - 30,
               "a copy made from another map");
@@ -2159,14 +2215,17 @@ void checkEnd() {
         note("the world is the map it was made from");
         return;
     }
+    // The likeliest first: the map, then where the game keeps its copy.
     const std::string shared = recoveryPathFor(mapFileName);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if ((name == mapFileName || copyNameKind(shared, name) != CopyName::none) && fileHolds(name, cells)) {
+    std::vector<std::string> names = {mapFileName, recoveryCopyPath()};
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (copyNameKind(shared, entry.path().filename().string()) != CopyName::none)
+            names.push_back(entry.path().filename().string());
+    for (const std::string& name : names)
+        if (fileHolds(name, cells)) {
             note(name + " holds the world");
             return;
         }
-    }
     broken("the game ended, and neither " + std::string(mapFileName) + " nor any copy holds the world");
 }
 
@@ -2666,7 +2725,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "play: %3zu. %s\n", played.size(), played.back().c_str());
         if (endPressed) {
             note("\"End\": the game is over, and writes what no copy holds yet");
+            const double endStart = wallSeconds();
             checkEnd();
+            endSeconds += wallSeconds() - endStart;
+            ++ends;
             checkNothingLost();
             break;
         }

@@ -138,9 +138,7 @@ void writeReturnSeeds(const std::string& folder) {
 }
 
 // A break in play after "Start" or "Recover", looking down from the spawn.
-PlayWriter& breakBelow(PlayWriter& w) {
-    return w.steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0);
-}
+PlayWriter& breakBelow(PlayWriter& w) { return w.steps(12).move(0, 0).move(0, 250).move(0, 250).clickAtCrosshair(0); }
 
 // Then time for the copy to be written, a save, a place, back to the title
 // and "End".

@@ -312,8 +312,7 @@ PlayInput decodePlay(const std::uint8_t* data, std::size_t size, std::size_t max
     return play;
 }
 
-PlayWriter::PlayWriter(StartWorld world, int seedIndex, LeftCopy copy, LeftCopyName name, int change,
-                       LeftFolder folder)
+PlayWriter::PlayWriter(StartWorld world, int seedIndex, LeftCopy copy, LeftCopyName name, int change, LeftFolder folder)
     : out{std::uint8_t(int(world) +
                        startWorldCount * (int(copy) + leftCopyKinds * (int(name) + leftCopyNames * int(folder)))),
           std::uint8_t(seedIndex + generatedSeedCount * change)} {}

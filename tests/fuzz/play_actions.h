@@ -257,7 +257,7 @@ public:
     PlayWriter& secondGameStarts(int choice);
     PlayWriter& secondGameEnds();
     PlayWriter& copiesLeft(int choice);
-    PlayWriter& copyNotOurs(int choice); // the file at the game's copy made immutable
+    PlayWriter& copyNotOurs(int choice);    // the file at the game's copy made immutable
     PlayWriter& writesRefused(int seconds); // 1..16
     // `key` (one of heldKeys) held while the keyboard goes away and comes back.
     PlayWriter& keyHeldBack(unsigned char key, bool awaySeen);

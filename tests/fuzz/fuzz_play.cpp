@@ -18,6 +18,11 @@
 // warps and its confinement of the pointer are the server's real ones.
 // Keys and clicks are handed to the callbacks directly, at the pointer.
 //
+// Two kinds of other process share the folder: second games (the game's
+// recovery in processes of their own, forked by a small starter process),
+// and "End", which runs in a fork of the fuzzer and exits it as the game
+// does (see endInAChild). Neither speaks to the X server.
+//
 // Given a file rather than a folder (to replay a crash), it prints each
 // action before playing it.
 #include <fcntl.h>
@@ -1660,8 +1665,10 @@ bool secondGameRuns() { return secondGame.pid > 0; }
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ::close_range(3, unsigned(socket) - 1, 0);
     ::close_range(unsigned(socket) + 1, ~0u, 0);
-    if (::chdir(request.folder) != 0)
-        ::_exit(1);
+    if (::chdir(request.folder) != 0) {
+        const char failed[] = "0 "; // the fuzzer stops at once
+        ::_exit(::write(socket, failed, 2) == 2 ? 1 : 2);
+    }
     std::vector<std::uint8_t> bytes;
     MapRead read;
     if (readWholeFile(mapFileName, bytes) == FileRead::read)

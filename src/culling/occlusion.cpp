@@ -28,21 +28,32 @@ constexpr float joinTolerance = 1.0f / 1024;
 
 } // namespace
 
-// A run of them: found by where the edge crosses the row.
-std::uint32_t rowInside(float ex, float start) {
+namespace {
+
+constexpr std::uint32_t wholeRow = (1u << OcclusionPicture::squareWidth) - 1;
+
+// The pixel centres x0 + i of a row inside an edge that crosses the row at
+// x0 + crossing: beyond it when the edge function grows along x (`rising`),
+// before it otherwise.
+std::uint32_t rowInsideFrom(bool rising, float crossing) {
     constexpr int width = OcclusionPicture::squareWidth;
-    constexpr std::uint32_t wholeRow = (1u << width) - 1;
-    if (ex == 0)
-        return start > 0 ? wholeRow : 0;
-    const float crossing = -start / ex; // inside beyond it (ex > 0) or before it (ex < 0)
     if (!(crossing == crossing))
         return 0;
-    if (ex > 0) {
+    if (rising) {
         const int first = crossing < -1 ? 0 : crossing >= float(width) ? width : int(std::floor(crossing)) + 1;
         return (wholeRow << first) & wholeRow;
     }
     const int past = crossing > float(width) ? width : crossing <= 0 ? 0 : int(std::ceil(crossing));
     return wholeRow >> (width - past);
+}
+
+} // namespace
+
+// A run of them: found by where the edge crosses the row.
+std::uint32_t rowInside(float ex, float start) {
+    if (ex == 0)
+        return start > 0 ? wholeRow : 0;
+    return rowInsideFrom(ex > 0, -start / ex); // inside beyond the crossing (ex > 0) or before it (ex < 0)
 }
 
 void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int viewportWidth, int viewportHeight) {
@@ -200,6 +211,10 @@ void OcclusionPicture::add(const Occluder& o) {
     const float turn = area > 0 ? 1.0f : -1.0f;
     // Edge functions in pixels, positive inside.
     float edge[6][3];
+    // Of each: the least and the most it grows from a square's first pixel
+    // centre to the others, and where it crosses a row (x at y = 0 and per
+    // unit of y), so that a square needs no more than one value of it.
+    float edgeLeast[6], edgeMost[6], crossAt[6], crossPerY[6];
     for (int i = 0; i < corners; ++i) {
         const Projected &a = corner[i], &b = corner[(i + 1) % corners];
         float ex = turn * (a.y - b.y), ey = turn * (b.x - a.x);
@@ -209,12 +224,26 @@ void OcclusionPicture::add(const Occluder& o) {
         ex /= length, ey /= length;
         edge[i][0] = ex, edge[i][1] = ey;
         edge[i][2] = -(ex * a.x + ey * a.y) - (joinedAfter[i] ? -joinTolerance : edgeMargin);
+        const float alongX = ex * float(squareWidth - 1), alongY = ey * float(squareHeight - 1);
+        edgeLeast[i] = std::min(0.0f, alongX) + std::min(0.0f, alongY);
+        edgeMost[i] = std::max(0.0f, alongX) + std::max(0.0f, alongY);
+        crossAt[i] = ex != 0 ? -edge[i][2] / ex : 0;
+        crossPerY[i] = ex != 0 ? -ey / ex : 0;
     }
     float gx = 0, gy = 0;
     if (!fitInverseW(corner, corners, 1e-6f, gx, gy))
         return;
     const Projected& p0 = corner[0];
-    auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
+    const float inverseWAtOrigin = p0.inverseW - gx * p0.x - gy * p0.y;
+    auto inverseWAt = [&](float x, float y) { return inverseWAtOrigin + gx * x + gy * y; };
+    // Over a stretch of pixel centres from (x0, y0), 1 / w being a plane is
+    // least and most at the corners its slopes give.
+    auto leastInverseWFrom = [&](float x0, float y0, float spanX, float spanY) {
+        return inverseWAt(x0, y0) + std::min(0.0f, gx * spanX) + std::min(0.0f, gy * spanY);
+    };
+    auto mostInverseWFrom = [&](float x0, float y0, float spanX, float spanY) {
+        return inverseWAt(x0, y0) + std::max(0.0f, gx * spanX) + std::max(0.0f, gy * spanY);
+    };
 
     float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
     for (int i = 1; i < corners; ++i) {
@@ -226,9 +255,8 @@ void OcclusionPicture::add(const Occluder& o) {
     // at the stretch's corners (1 / w being a plane): a tile or a square
     // already closed at least that near takes nothing from it (most of
     // them, the nearest faces being drawn first), and needs no further look.
-    const auto closedNearer = [&](float closedAt, float x0, float x1, float y0, float y1) {
-        const float most = std::max(std::max(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                    std::max(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+    const auto closedNearer = [&](float closedAt, float x0, float y0, float spanX, float spanY) {
+        const float most = mostInverseWFrom(x0, y0, spanX, spanY);
         return most > 0 && closedAt * most <= 1;
     };
     constexpr float tileWidth = float(tileSize * squareWidth), tileHeight = float(tileSize * squareHeight);
@@ -236,33 +264,29 @@ void OcclusionPicture::add(const Occluder& o) {
         under,
         [&](const Tile& tile, int tileRow, int tileCol) {
             const float x0 = float(tileCol) * tileWidth + 0.5f, y0 = float(tileRow) * tileHeight + 0.5f;
-            return tile.allClosed() && closedNearer(tile.depth, x0, x0 + tileWidth - 1, y0, y0 + tileHeight - 1);
+            return tile.allClosed() && closedNearer(tile.depth, x0, y0, tileWidth - 1, tileHeight - 1);
         },
         [&](int row, int col) {
             Square& square = squares[std::size_t(row) * columns + col];
-            // The square's outermost pixel centres.
-            const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
-            const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
-            // The furthest it lies anywhere over those pixels.
-            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            // The square's first pixel centre.
+            const float x0 = float(col * squareWidth) + 0.5f, y0 = float(row * squareHeight) + 0.5f;
+            // The furthest it lies anywhere over the square's pixel centres.
+            const float leastInverseW = leastInverseWFrom(x0, y0, squareWidth - 1, squareHeight - 1);
             if (!(leastInverseW > 0))
                 return true;
-            const float depth = 1 / leastInverseW;
             // A square closed nearer than that takes nothing from it.
-            if (square.covered == everyPixel && !(depth < square.depth))
+            if (square.covered == everyPixel && !(leastInverseW * square.depth > 1))
                 return true;
-            // Each edge at the four: positive at all of them, the edge leaves
-            // the whole square inside; at none, it covers no centre of it.
+            // Each edge at the square's four outermost pixel centres: positive
+            // at all of them, the edge leaves the whole square inside; at
+            // none, it covers no centre of it.
             unsigned crossing = 0; // a bit per edge that passes through the square
             bool touches = true;
             for (int e = 0; e < corners && touches; ++e) {
                 const float* f = edge[e];
-                const float a = f[0] * x0 + f[1] * y0 + f[2], b = f[0] * x1 + f[1] * y0 + f[2];
-                const float c = f[0] * x0 + f[1] * y1 + f[2], d = f[0] * x1 + f[1] * y1 + f[2];
-                const bool in = a > 0 && b > 0 && c > 0 && d > 0;
-                touches = a > 0 || b > 0 || c > 0 || d > 0;
-                if (!in)
+                const float first = f[0] * x0 + f[1] * y0 + f[2];
+                touches = first + edgeMost[e] > 0;
+                if (!(first + edgeLeast[e] > 0))
                     crossing |= 1u << e;
             }
             if (!touches || (crossing != 0 && square.covered == everyPixel)) // a closed square takes no more pieces
@@ -273,8 +297,12 @@ void OcclusionPicture::add(const Occluder& o) {
                     continue;
                 const float* f = edge[e];
                 std::uint32_t in = 0;
-                for (int j = 0; j < squareHeight; ++j)
-                    in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
+                for (int j = 0; j < squareHeight; ++j) {
+                    const float y = y0 + float(j);
+                    const std::uint32_t inRow = f[0] == 0 ? (f[1] * y + f[2] > 0 ? wholeRow : 0)
+                                                          : rowInsideFrom(f[0] > 0, crossAt[e] + crossPerY[e] * y - x0);
+                    in |= inRow << (j * squareWidth);
+                }
                 covers &= in;
             }
             const auto takePlane = [&] {
@@ -284,6 +312,7 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.facing = o.facing, square.at = lo[axis];
             };
             const bool wasClosed = square.covered == everyPixel;
+            const float depth = 1 / leastInverseW;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = depth;

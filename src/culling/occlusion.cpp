@@ -338,7 +338,8 @@ void OcclusionPicture::add(const Occluder& o) {
         });
 }
 
-bool OcclusionPicture::hides(const Box& box) const {
+template <typename Use>
+OcclusionPicture::Reach OcclusionPicture::withSquaresShowing(const Box& box, Use use) const {
     const int flatAxis = box.min.x == box.max.x ? 0 : box.min.y == box.max.y ? 1 : box.min.z == box.max.z ? 2 : -1;
     // A flat box's corners in turn round it, cut where it passes the near
     // plane; any other box's eight, all in front of the nearest depth.
@@ -366,13 +367,13 @@ bool OcclusionPicture::hides(const Box& box) const {
                 keep(at[i] + (at[j] - at[i]) * ((nearPlaneCut - w[i]) / (w[j] - w[i])));
         }
         if (corners == 0)
-            return true; // wholly behind the near plane: never drawn
+            return Reach::nowhere; // wholly behind the near plane: never drawn
     } else {
         for (int i = 0; i < 8; ++i) {
             const Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                            (i & 4) ? box.max.z : box.min.z);
             if (!project(p, corner[corners++]))
-                return false;
+                return Reach::everywhere;
         }
     }
     float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY, nearest = 1 / corner[0].inverseW;
@@ -384,7 +385,7 @@ bool OcclusionPicture::hides(const Box& box) const {
     // A pixel and a little around what the corners give.
     minX -= 1, maxX += 1, minY -= 1, maxY += 1;
     if (maxX < 0 || minX > float(width) || maxY < 0 || minY > float(height))
-        return true;
+        return Reach::nowhere;
     // Over a rectangle 1 / w is a plane over the window, fitted through the
     // widest corner triangle: a square then need only lie nearer than the
     // part of it there, not than its nearest corner.
@@ -394,46 +395,99 @@ bool OcclusionPicture::hides(const Box& box) const {
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
     // Most often: the box's nearest corner lies beyond the whole square, or a whole tile.
     const auto beyond = [nearest](float depth) { return nearest > depth + depthMargin(depth); };
-    return eachSquare(
-        under, [&](const Tile& tile, int, int) { return tile.allClosed() && beyond(tile.depth); },
-        [&](int row, int col) {
-            const Square& square = squares[std::size_t(row) * columns + col];
-            if (square.covered == everyPixel && beyond(square.depth))
-                return true;
-            // The square's pixel centres that the box may cover: all must be.
-            const float left = float(col * squareWidth), bottom = float(row * squareHeight);
-            const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
-            const int i1 = std::min(squareWidth - 1, int(std::floor(maxX - left - 0.5f)));
-            const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
-            const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
-            if (i0 > i1 || j0 > j1)
-                return true;
-            const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
-            std::uint32_t reach = 0;
-            for (int j = j0; j <= j1; ++j)
-                reach |= rowBits << (j * squareWidth);
-            if ((reach & ~square.covered) != 0)
+    // Whether the box lies behind what square (row, col) records, wherever it may cover it.
+    const auto behind = [&](int row, int col) {
+        const Square& square = squares[std::size_t(row) * columns + col];
+        if (square.covered == everyPixel && beyond(square.depth))
+            return true;
+        // The square's pixel centres that the box may cover: all must be.
+        const float left = float(col * squareWidth), bottom = float(row * squareHeight);
+        const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
+        const int i1 = std::min(squareWidth - 1, int(std::floor(maxX - left - 0.5f)));
+        const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
+        const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
+        if (i0 > i1 || j0 > j1)
+            return true;
+        const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
+        std::uint32_t reach = 0;
+        for (int j = j0; j <= j1; ++j)
+            reach |= rowBits << (j * squareWidth);
+        if ((reach & ~square.covered) != 0)
+            return false;
+        // Over those pixel centres both 1 / w are planes (or constant):
+        // the box lies behind at all of them when it does at the four
+        // outermost.
+        const float xs[2] = {left + 0.5f + float(i0), left + 0.5f + float(i1)};
+        const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
+        float shown[4], mostShown = 0;
+        for (int k = 0; k < 4; ++k) {
+            shown[k] = square.onePlane
+                           ? square.inverseW + square.inverseWPerX * xs[k & 1] + square.inverseWPerY * ys[k >> 1]
+                           : 1 / square.depth;
+            mostShown = std::max(mostShown, shown[k]);
+        }
+        // depthMargin where it is least, so that the limit stays a plane.
+        const float scale = 1 / (1.001f + 0.01f * mostShown);
+        bool nearestBehind = true, planeBehind = planar;
+        for (int k = 0; k < 4; ++k) {
+            const float limit = shown[k] * scale;
+            nearestBehind = nearestBehind && 1 / nearest < limit;
+            planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
+        }
+        return nearestBehind || planeBehind;
+    };
+    const auto tileBehind = [&](const Tile& tile) { return tile.allClosed() && beyond(tile.depth); };
+    use(under, tileBehind, behind);
+    return Reach::squares;
+}
+
+bool OcclusionPicture::hides(const Box& box) const {
+    bool shows = false;
+    const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
+        shows = !eachSquare(
+            under, [&](const Tile& tile, int, int) { return tileBehind(tile); },
+            [&](int row, int col) { return behind(row, col); });
+    });
+    return reach == Reach::nowhere || (reach == Reach::squares && !shows);
+}
+
+OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& known) const {
+    Area area;
+    const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
+        // A square inside `known` cannot widen it: it need not be looked at.
+        const auto shows = [&](int row, int col) {
+            if (col * squareWidth >= known.x0 && (col + 1) * squareWidth <= known.x1 &&
+                row * squareHeight >= known.y0 && (row + 1) * squareHeight <= known.y1)
                 return false;
-            // Over those pixel centres both 1 / w are planes (or constant):
-            // the box lies behind at all of them when it does at the four
-            // outermost.
-            const float xs[2] = {left + 0.5f + float(i0), left + 0.5f + float(i1)};
-            const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
-            float shown[4], mostShown = 0;
-            for (int k = 0; k < 4; ++k) {
-                shown[k] = square.onePlane
-                               ? square.inverseW + square.inverseWPerX * xs[k & 1] + square.inverseWPerY * ys[k >> 1]
-                               : 1 / square.depth;
-                mostShown = std::max(mostShown, shown[k]);
-            }
-            // depthMargin where it is least, so that the limit stays a plane.
-            const float scale = 1 / (1.001f + 0.01f * mostShown);
-            bool nearestBehind = true, planeBehind = planar;
-            for (int k = 0; k < 4; ++k) {
-                const float limit = shown[k] * scale;
-                nearestBehind = nearestBehind && 1 / nearest < limit;
-                planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
-            }
-            return nearestBehind || planeBehind;
-        });
+            return !tileBehind(tiles[std::size_t(row / tileSize) * tileColumns + col / tileSize]) && !behind(row, col);
+        };
+        const auto rowShows = [&](int row, int col0, int col1) {
+            for (int col = col0; col <= col1; ++col)
+                if (shows(row, col))
+                    return true;
+            return false;
+        };
+        const auto columnShows = [&](int col, int row0, int row1) {
+            for (int row = row0; row <= row1; ++row)
+                if (shows(row, col))
+                    return true;
+            return false;
+        };
+        // The rectangle shrinks from each side to the first row or column
+        // where the box shows: mostly its own border, where it shows at all.
+        int row0 = under.row0, row1 = under.row1, col0 = under.col0, col1 = under.col1;
+        while (row0 <= row1 && !rowShows(row0, col0, col1))
+            ++row0;
+        if (row0 > row1)
+            return;
+        while (!rowShows(row1, col0, col1))
+            --row1;
+        while (!columnShows(col0, row0, row1))
+            ++col0;
+        while (!columnShows(col1, row0, row1))
+            --col1;
+        area = {col0 * squareWidth, row0 * squareHeight, std::min(width, (col1 + 1) * squareWidth),
+                std::min(height, (row1 + 1) * squareHeight)};
+    });
+    return reach == Reach::everywhere ? Area{0, 0, width, height} : area;
 }

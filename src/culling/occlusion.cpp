@@ -455,6 +455,9 @@ OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& k
     Area area;
     const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
         // A square inside `known` cannot widen it: it need not be looked at.
+        if (under.col0 * squareWidth >= known.x0 && (under.col1 + 1) * squareWidth <= known.x1 &&
+            under.row0 * squareHeight >= known.y0 && (under.row1 + 1) * squareHeight <= known.y1)
+            return;
         const auto shows = [&](int row, int col) {
             if (col * squareWidth >= known.x0 && (col + 1) * squareWidth <= known.x1 &&
                 row * squareHeight >= known.y0 && (row + 1) * squareHeight <= known.y1)

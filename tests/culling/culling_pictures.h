@@ -161,6 +161,9 @@ protected:
         world.cullOccluded = occluded;
         glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+        GLint scissorBox[4], scissorBoxAfter[4];
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
         loadWorldProjection();
         player.applyCamera();
         Picture picture;
@@ -168,7 +171,9 @@ protected:
         currentClipMatrix(picture.clip);
         glEnable(GL_TEXTURE_2D);
         world.display(atlas);
-        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the world left the scissor test on";
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorWasOn) << "the world left the scissor test changed";
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBoxAfter);
+        EXPECT_TRUE(std::equal(scissorBox, scissorBox + 4, scissorBoxAfter)) << "the world left another scissor box";
         glDisable(GL_TEXTURE_2D);
         picture.rgb.resize(std::size_t(windowWidth) * windowHeight * 3);
         glFinish();

@@ -28,21 +28,32 @@ constexpr float joinTolerance = 1.0f / 1024;
 
 } // namespace
 
-// A run of them: found by where the edge crosses the row.
-std::uint32_t rowInside(float ex, float start) {
+namespace {
+
+constexpr std::uint32_t wholeRow = (1u << OcclusionPicture::squareWidth) - 1;
+
+// The pixel centres x0 + i of a row inside an edge that crosses the row at
+// x0 + crossing: beyond it when the edge function grows along x (`rising`),
+// before it otherwise.
+std::uint32_t rowInsideFrom(bool rising, float crossing) {
     constexpr int width = OcclusionPicture::squareWidth;
-    constexpr std::uint32_t wholeRow = (1u << width) - 1;
-    if (ex == 0)
-        return start > 0 ? wholeRow : 0;
-    const float crossing = -start / ex; // inside beyond it (ex > 0) or before it (ex < 0)
     if (!(crossing == crossing))
         return 0;
-    if (ex > 0) {
+    if (rising) {
         const int first = crossing < -1 ? 0 : crossing >= float(width) ? width : int(std::floor(crossing)) + 1;
         return (wholeRow << first) & wholeRow;
     }
     const int past = crossing > float(width) ? width : crossing <= 0 ? 0 : int(std::ceil(crossing));
     return wholeRow >> (width - past);
+}
+
+} // namespace
+
+// A run of them: found by where the edge crosses the row.
+std::uint32_t rowInside(float ex, float start) {
+    if (ex == 0)
+        return start > 0 ? wholeRow : 0;
+    return rowInsideFrom(ex > 0, -start / ex); // inside beyond the crossing (ex > 0) or before it (ex < 0)
 }
 
 void OcclusionPicture::begin(const Vector& eye_, const float clip_[16], int viewportWidth, int viewportHeight) {
@@ -200,6 +211,10 @@ void OcclusionPicture::add(const Occluder& o) {
     const float turn = area > 0 ? 1.0f : -1.0f;
     // Edge functions in pixels, positive inside.
     float edge[6][3];
+    // Of each: the least and the most it grows from a square's first pixel
+    // centre to the others, and where it crosses a row (x at y = 0 and per
+    // unit of y), so that a square needs no more than one value of it.
+    float edgeLeast[6], edgeMost[6], crossAt[6], crossPerY[6];
     for (int i = 0; i < corners; ++i) {
         const Projected &a = corner[i], &b = corner[(i + 1) % corners];
         float ex = turn * (a.y - b.y), ey = turn * (b.x - a.x);
@@ -209,12 +224,26 @@ void OcclusionPicture::add(const Occluder& o) {
         ex /= length, ey /= length;
         edge[i][0] = ex, edge[i][1] = ey;
         edge[i][2] = -(ex * a.x + ey * a.y) - (joinedAfter[i] ? -joinTolerance : edgeMargin);
+        const float alongX = ex * float(squareWidth - 1), alongY = ey * float(squareHeight - 1);
+        edgeLeast[i] = std::min(0.0f, alongX) + std::min(0.0f, alongY);
+        edgeMost[i] = std::max(0.0f, alongX) + std::max(0.0f, alongY);
+        crossAt[i] = ex != 0 ? -edge[i][2] / ex : 0;
+        crossPerY[i] = ex != 0 ? -ey / ex : 0;
     }
     float gx = 0, gy = 0;
     if (!fitInverseW(corner, corners, 1e-6f, gx, gy))
         return;
     const Projected& p0 = corner[0];
-    auto inverseWAt = [&](float x, float y) { return p0.inverseW + gx * (x - p0.x) + gy * (y - p0.y); };
+    const float inverseWAtOrigin = p0.inverseW - gx * p0.x - gy * p0.y;
+    auto inverseWAt = [&](float x, float y) { return inverseWAtOrigin + gx * x + gy * y; };
+    // Over a stretch of pixel centres from (x0, y0), 1 / w being a plane is
+    // least and most at the corners its slopes give.
+    auto leastInverseWFrom = [&](float x0, float y0, float spanX, float spanY) {
+        return inverseWAt(x0, y0) + std::min(0.0f, gx * spanX) + std::min(0.0f, gy * spanY);
+    };
+    auto mostInverseWFrom = [&](float x0, float y0, float spanX, float spanY) {
+        return inverseWAt(x0, y0) + std::max(0.0f, gx * spanX) + std::max(0.0f, gy * spanY);
+    };
 
     float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY;
     for (int i = 1; i < corners; ++i) {
@@ -226,9 +255,8 @@ void OcclusionPicture::add(const Occluder& o) {
     // at the stretch's corners (1 / w being a plane): a tile or a square
     // already closed at least that near takes nothing from it (most of
     // them, the nearest faces being drawn first), and needs no further look.
-    const auto closedNearer = [&](float closedAt, float x0, float x1, float y0, float y1) {
-        const float most = std::max(std::max(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                    std::max(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+    const auto closedNearer = [&](float closedAt, float x0, float y0, float spanX, float spanY) {
+        const float most = mostInverseWFrom(x0, y0, spanX, spanY);
         return most > 0 && closedAt * most <= 1;
     };
     constexpr float tileWidth = float(tileSize * squareWidth), tileHeight = float(tileSize * squareHeight);
@@ -236,33 +264,29 @@ void OcclusionPicture::add(const Occluder& o) {
         under,
         [&](const Tile& tile, int tileRow, int tileCol) {
             const float x0 = float(tileCol) * tileWidth + 0.5f, y0 = float(tileRow) * tileHeight + 0.5f;
-            return tile.allClosed() && closedNearer(tile.depth, x0, x0 + tileWidth - 1, y0, y0 + tileHeight - 1);
+            return tile.allClosed() && closedNearer(tile.depth, x0, y0, tileWidth - 1, tileHeight - 1);
         },
         [&](int row, int col) {
             Square& square = squares[std::size_t(row) * columns + col];
-            // The square's outermost pixel centres.
-            const float x0 = float(col * squareWidth) + 0.5f, x1 = x0 + squareWidth - 1;
-            const float y0 = float(row * squareHeight) + 0.5f, y1 = y0 + squareHeight - 1;
-            // The furthest it lies anywhere over those pixels.
-            const float leastInverseW = std::min(std::min(inverseWAt(x0, y0), inverseWAt(x1, y0)),
-                                                 std::min(inverseWAt(x0, y1), inverseWAt(x1, y1)));
+            // The square's first pixel centre.
+            const float x0 = float(col * squareWidth) + 0.5f, y0 = float(row * squareHeight) + 0.5f;
+            // The furthest it lies anywhere over the square's pixel centres.
+            const float leastInverseW = leastInverseWFrom(x0, y0, squareWidth - 1, squareHeight - 1);
             if (!(leastInverseW > 0))
                 return true;
-            const float depth = 1 / leastInverseW;
             // A square closed nearer than that takes nothing from it.
-            if (square.covered == everyPixel && !(depth < square.depth))
+            if (square.covered == everyPixel && !(leastInverseW * square.depth > 1))
                 return true;
-            // Each edge at the four: positive at all of them, the edge leaves
-            // the whole square inside; at none, it covers no centre of it.
+            // Each edge at the square's four outermost pixel centres: positive
+            // at all of them, the edge leaves the whole square inside; at
+            // none, it covers no centre of it.
             unsigned crossing = 0; // a bit per edge that passes through the square
             bool touches = true;
             for (int e = 0; e < corners && touches; ++e) {
                 const float* f = edge[e];
-                const float a = f[0] * x0 + f[1] * y0 + f[2], b = f[0] * x1 + f[1] * y0 + f[2];
-                const float c = f[0] * x0 + f[1] * y1 + f[2], d = f[0] * x1 + f[1] * y1 + f[2];
-                const bool in = a > 0 && b > 0 && c > 0 && d > 0;
-                touches = a > 0 || b > 0 || c > 0 || d > 0;
-                if (!in)
+                const float first = f[0] * x0 + f[1] * y0 + f[2];
+                touches = first + edgeMost[e] > 0;
+                if (!(first + edgeLeast[e] > 0))
                     crossing |= 1u << e;
             }
             if (!touches || (crossing != 0 && square.covered == everyPixel)) // a closed square takes no more pieces
@@ -273,8 +297,12 @@ void OcclusionPicture::add(const Occluder& o) {
                     continue;
                 const float* f = edge[e];
                 std::uint32_t in = 0;
-                for (int j = 0; j < squareHeight; ++j)
-                    in |= rowInside(f[0], f[0] * x0 + f[1] * (y0 + float(j)) + f[2]) << (j * squareWidth);
+                for (int j = 0; j < squareHeight; ++j) {
+                    const float y = y0 + float(j);
+                    const std::uint32_t inRow = f[0] == 0 ? (f[1] * y + f[2] > 0 ? wholeRow : 0)
+                                                          : rowInsideFrom(f[0] > 0, crossAt[e] + crossPerY[e] * y - x0);
+                    in |= inRow << (j * squareWidth);
+                }
                 covers &= in;
             }
             const auto takePlane = [&] {
@@ -284,6 +312,7 @@ void OcclusionPicture::add(const Occluder& o) {
                 square.facing = o.facing, square.at = lo[axis];
             };
             const bool wasClosed = square.covered == everyPixel;
+            const float depth = 1 / leastInverseW;
             if (covers == everyPixel) {
                 // Closes the square alone: at its own depth, or nearer than before.
                 square.depth = depth;
@@ -309,7 +338,8 @@ void OcclusionPicture::add(const Occluder& o) {
         });
 }
 
-bool OcclusionPicture::hides(const Box& box) const {
+template <typename Use>
+OcclusionPicture::Reach OcclusionPicture::withSquaresShowing(const Box& box, Use use) const {
     const int flatAxis = box.min.x == box.max.x ? 0 : box.min.y == box.max.y ? 1 : box.min.z == box.max.z ? 2 : -1;
     // A flat box's corners in turn round it, cut where it passes the near
     // plane; any other box's eight, all in front of the nearest depth.
@@ -337,13 +367,13 @@ bool OcclusionPicture::hides(const Box& box) const {
                 keep(at[i] + (at[j] - at[i]) * ((nearPlaneCut - w[i]) / (w[j] - w[i])));
         }
         if (corners == 0)
-            return true; // wholly behind the near plane: never drawn
+            return Reach::nowhere; // wholly behind the near plane: never drawn
     } else {
         for (int i = 0; i < 8; ++i) {
             const Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                            (i & 4) ? box.max.z : box.min.z);
             if (!project(p, corner[corners++]))
-                return false;
+                return Reach::everywhere;
         }
     }
     float minX = corner[0].x, maxX = minX, minY = corner[0].y, maxY = minY, nearest = 1 / corner[0].inverseW;
@@ -355,7 +385,7 @@ bool OcclusionPicture::hides(const Box& box) const {
     // A pixel and a little around what the corners give.
     minX -= 1, maxX += 1, minY -= 1, maxY += 1;
     if (maxX < 0 || minX > float(width) || maxY < 0 || minY > float(height))
-        return true;
+        return Reach::nowhere;
     // Over a rectangle 1 / w is a plane over the window, fitted through the
     // widest corner triangle: a square then need only lie nearer than the
     // part of it there, not than its nearest corner.
@@ -365,46 +395,102 @@ bool OcclusionPicture::hides(const Box& box) const {
     const Squares under = squaresUnder(minX, maxX, minY, maxY);
     // Most often: the box's nearest corner lies beyond the whole square, or a whole tile.
     const auto beyond = [nearest](float depth) { return nearest > depth + depthMargin(depth); };
-    return eachSquare(
-        under, [&](const Tile& tile, int, int) { return tile.allClosed() && beyond(tile.depth); },
-        [&](int row, int col) {
-            const Square& square = squares[std::size_t(row) * columns + col];
-            if (square.covered == everyPixel && beyond(square.depth))
-                return true;
-            // The square's pixel centres that the box may cover: all must be.
-            const float left = float(col * squareWidth), bottom = float(row * squareHeight);
-            const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
-            const int i1 = std::min(squareWidth - 1, int(std::floor(maxX - left - 0.5f)));
-            const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
-            const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
-            if (i0 > i1 || j0 > j1)
-                return true;
-            const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
-            std::uint32_t reach = 0;
-            for (int j = j0; j <= j1; ++j)
-                reach |= rowBits << (j * squareWidth);
-            if ((reach & ~square.covered) != 0)
+    // Whether the box lies behind what square (row, col) records, wherever it may cover it.
+    const auto behind = [&](int row, int col) {
+        const Square& square = squares[std::size_t(row) * columns + col];
+        if (square.covered == everyPixel && beyond(square.depth))
+            return true;
+        // The square's pixel centres that the box may cover: all must be.
+        const float left = float(col * squareWidth), bottom = float(row * squareHeight);
+        const int i0 = std::max(0, int(std::ceil(minX - left - 0.5f)));
+        const int i1 = std::min(squareWidth - 1, int(std::floor(maxX - left - 0.5f)));
+        const int j0 = std::max(0, int(std::ceil(minY - bottom - 0.5f)));
+        const int j1 = std::min(squareHeight - 1, int(std::floor(maxY - bottom - 0.5f)));
+        if (i0 > i1 || j0 > j1)
+            return true;
+        const std::uint32_t rowBits = ((2u << i1) - 1) & ~((1u << i0) - 1);
+        std::uint32_t reach = 0;
+        for (int j = j0; j <= j1; ++j)
+            reach |= rowBits << (j * squareWidth);
+        if ((reach & ~square.covered) != 0)
+            return false;
+        // Over those pixel centres both 1 / w are planes (or constant):
+        // the box lies behind at all of them when it does at the four
+        // outermost.
+        const float xs[2] = {left + 0.5f + float(i0), left + 0.5f + float(i1)};
+        const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
+        float shown[4], mostShown = 0;
+        for (int k = 0; k < 4; ++k) {
+            shown[k] = square.onePlane
+                           ? square.inverseW + square.inverseWPerX * xs[k & 1] + square.inverseWPerY * ys[k >> 1]
+                           : 1 / square.depth;
+            mostShown = std::max(mostShown, shown[k]);
+        }
+        // depthMargin where it is least, so that the limit stays a plane.
+        const float scale = 1 / (1.001f + 0.01f * mostShown);
+        bool nearestBehind = true, planeBehind = planar;
+        for (int k = 0; k < 4; ++k) {
+            const float limit = shown[k] * scale;
+            nearestBehind = nearestBehind && 1 / nearest < limit;
+            planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
+        }
+        return nearestBehind || planeBehind;
+    };
+    const auto tileBehind = [&](const Tile& tile) { return tile.allClosed() && beyond(tile.depth); };
+    use(under, tileBehind, behind);
+    return Reach::squares;
+}
+
+bool OcclusionPicture::hides(const Box& box) const {
+    bool shows = false;
+    const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
+        shows = !eachSquare(
+            under, [&](const Tile& tile, int, int) { return tileBehind(tile); },
+            [&](int row, int col) { return behind(row, col); });
+    });
+    return reach == Reach::nowhere || (reach == Reach::squares && !shows);
+}
+
+OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& known) const {
+    Area area;
+    const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
+        // A square inside `known` cannot widen it: it need not be looked at.
+        if (under.col0 * squareWidth >= known.x0 && (under.col1 + 1) * squareWidth <= known.x1 &&
+            under.row0 * squareHeight >= known.y0 && (under.row1 + 1) * squareHeight <= known.y1)
+            return;
+        const auto shows = [&](int row, int col) {
+            if (col * squareWidth >= known.x0 && (col + 1) * squareWidth <= known.x1 &&
+                row * squareHeight >= known.y0 && (row + 1) * squareHeight <= known.y1)
                 return false;
-            // Over those pixel centres both 1 / w are planes (or constant):
-            // the box lies behind at all of them when it does at the four
-            // outermost.
-            const float xs[2] = {left + 0.5f + float(i0), left + 0.5f + float(i1)};
-            const float ys[2] = {bottom + 0.5f + float(j0), bottom + 0.5f + float(j1)};
-            float shown[4], mostShown = 0;
-            for (int k = 0; k < 4; ++k) {
-                shown[k] = square.onePlane
-                               ? square.inverseW + square.inverseWPerX * xs[k & 1] + square.inverseWPerY * ys[k >> 1]
-                               : 1 / square.depth;
-                mostShown = std::max(mostShown, shown[k]);
-            }
-            // depthMargin where it is least, so that the limit stays a plane.
-            const float scale = 1 / (1.001f + 0.01f * mostShown);
-            bool nearestBehind = true, planeBehind = planar;
-            for (int k = 0; k < 4; ++k) {
-                const float limit = shown[k] * scale;
-                nearestBehind = nearestBehind && 1 / nearest < limit;
-                planeBehind = planeBehind && p0.inverseW + gx * (xs[k & 1] - p0.x) + gy * (ys[k >> 1] - p0.y) < limit;
-            }
-            return nearestBehind || planeBehind;
-        });
+            return !tileBehind(tiles[std::size_t(row / tileSize) * tileColumns + col / tileSize]) && !behind(row, col);
+        };
+        const auto rowShows = [&](int row, int col0, int col1) {
+            for (int col = col0; col <= col1; ++col)
+                if (shows(row, col))
+                    return true;
+            return false;
+        };
+        const auto columnShows = [&](int col, int row0, int row1) {
+            for (int row = row0; row <= row1; ++row)
+                if (shows(row, col))
+                    return true;
+            return false;
+        };
+        // The rectangle shrinks from each side to the first row or column
+        // where the box shows: mostly its own border, where it shows at all.
+        int row0 = under.row0, row1 = under.row1, col0 = under.col0, col1 = under.col1;
+        while (row0 <= row1 && !rowShows(row0, col0, col1))
+            ++row0;
+        if (row0 > row1)
+            return;
+        while (!rowShows(row1, col0, col1))
+            --row1;
+        while (!columnShows(col0, row0, row1))
+            ++col0;
+        while (!columnShows(col1, row0, row1))
+            --col1;
+        area = {col0 * squareWidth, row0 * squareHeight, std::min(width, (col1 + 1) * squareWidth),
+                std::min(height, (row1 + 1) * squareHeight)};
+    });
+    return reach == Reach::everywhere ? Area{0, 0, width, height} : area;
 }

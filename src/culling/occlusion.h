@@ -6,6 +6,7 @@
 // the camera comes in as its clip matrix.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,26 @@ public:
     // reaching close to the eye is never hidden, except a flat one (a
     // rectangle of faces) where it reaches only behind the near plane.
     bool hides(const Box& box) const;
+    // A rectangle of window pixels, from (x0, y0) up to but not including (x1, y1).
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        void add(const Area& o) {
+            if (o.empty())
+                return;
+            if (empty()) {
+                *this = o;
+                return;
+            }
+            x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+        }
+    };
+    // The pixels where something inside `box` may show, as one rectangle
+    // around the squares where it does not lie beyond the recorded
+    // occluders: none of its pixels outside it can pass the depth test.
+    // Empty where hides(box). Squares inside `known` (shown already by
+    // something else) are left out, as they cannot widen it.
+    Area shownArea(const Box& box, const Area& known) const;
 
 private:
     struct Projected {
@@ -61,6 +82,14 @@ private:
     // that returns false, and returns false then.
     template <typename Skip, typename Visit>
     bool eachSquare(const Squares& under, Skip skip, Visit visit) const;
+    // What hides and shownArea share: the squares that `box` reaches, and
+    // whether it lies behind what a tile or a square records, given to
+    // use(squares, tileBehind(tile), behind(row, col)); or that the box
+    // shows nowhere (off the screen, behind the near plane) or may show
+    // anywhere (reaching too close to the eye), without a call.
+    enum class Reach { nowhere, everywhere, squares };
+    template <typename Use>
+    Reach withSquaresShowing(const Box& box, Use use) const;
 
     // Of each square: which pixel centres recorded occluders cover, and the
     // depth past which nothing shows at them. While the faces covering it

@@ -41,6 +41,7 @@ void World::display(unsigned atlas) {
     drawn.chunks.clear();
     drawn.groups.clear();
     drawn.faces = 0;
+    drawn.scissored = 0;
     float clip[16];
     currentClipMatrix(clip);
     const Frustum view = Frustum::fromClipMatrix(clip);
@@ -77,11 +78,35 @@ void World::display(unsigned atlas) {
                     if (view.mayContain(chunk->bounds()))
                         seen.push_back({chunk->chunkX, chunk->chunkY, chunk->chunkZ});
     }
+    GLint viewport[4] = {};
+    GLint scissorBefore[4] = {};
+    const bool scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    const OcclusionPicture::Area everywhere{0, 0, 1 << 30, 1 << 30};
+    OcclusionPicture::Area scissored{-1, -1, -1, -1}; // none yet: the first group sets the box
+    const bool scissor = hideOccluded && scissorShownAreas;
     if (hideOccluded) {
-        GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         occlusion.begin(eye, clip, viewport[2], viewport[3]);
     }
+    if (scissor) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBefore);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    // Within the viewport, and within the scissor box already set.
+    const auto scissorTo = [&](const OcclusionPicture::Area& area) {
+        if (!scissor ||
+            (area.x0 == scissored.x0 && area.y0 == scissored.y0 && area.x1 == scissored.x1 && area.y1 == scissored.y1))
+            return;
+        scissored = area;
+        int x0 = viewport[0] + std::max(0, area.x0), y0 = viewport[1] + std::max(0, area.y0);
+        int x1 = viewport[0] + std::min(viewport[2], area.x1), y1 = viewport[1] + std::min(viewport[3], area.y1);
+        if (scissorWasOn) {
+            x0 = std::max(x0, scissorBefore[0]), y0 = std::max(y0, scissorBefore[1]);
+            x1 = std::min(x1, scissorBefore[0] + scissorBefore[2]),
+            y1 = std::min(y1, scissorBefore[1] + scissorBefore[3]);
+        }
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
     // Culled or not, the chunks come nearest first, their parts nearest
     // first, and the faces turned toward the eye before all the others, so a
     // culled frame draws a part of the very sequence that the whole frame
@@ -94,9 +119,12 @@ void World::display(unsigned atlas) {
     // counted: a frame whose groups end there leaves its last batch to the
     // swap, which hands it over anyway, instead of waking the rasteriser's
     // threads once more for nothing.
-    const auto drawGroup = [&](const ChunkCoords& c, int g) {
+    const auto drawGroup = [&](const ChunkCoords& c, int g, const OcclusionPicture::Area& area) {
         if (groupsPerFlush > 0 && !drawn.groups.empty() && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
             glFlush();
+        scissorTo(area);
+        drawn.scissored +=
+            scissor && (area.x0 > 0 || area.y0 > 0 || area.x1 < viewport[2] || area.y1 < viewport[3]) ? 1 : 0;
         chunkAt(c).displayGroup(g);
         if (!counted[chunkNumber(c.x, c.y, c.z)]) {
             counted.set(chunkNumber(c.x, c.y, c.z));
@@ -107,13 +135,24 @@ void World::display(unsigned atlas) {
     };
     // A group's box may show past the hills in front of it where none of
     // its faces does: its rectangles of faces, all of them hidden, hide it.
-    const auto hidden = [&](const FaceGroup& group) {
+    // Drawn, its faces need no pixel outside the squares where one of its
+    // rectangles shows: the scissor box leaves the rest to the rasteriser.
+    const auto hidden = [&](const FaceGroup& group, OcclusionPicture::Area& shown) {
+        shown = everywhere;
         if (occlusion.hides(group.bounds))
             return true;
+        if (group.occluders.empty())
+            return false;
+        if (!scissor) {
+            for (const Occluder& occluder : group.occluders)
+                if (!occlusion.hides(occluder.area))
+                    return false;
+            return true;
+        }
+        shown = OcclusionPicture::Area();
         for (const Occluder& occluder : group.occluders)
-            if (!occlusion.hides(occluder.area))
-                return false;
-        return !group.occluders.empty();
+            shown.add(occlusion.shownArea(occluder.area, shown));
+        return shown.empty();
     };
     const int passes = backFaces && !anyFacing ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
@@ -122,7 +161,7 @@ void World::display(unsigned atlas) {
             if (chunk.quadCount == 0)
                 continue;
             if (insides && pass == passes - 1 && chunk.groups[insideGroup].quads > 0)
-                drawGroup(c, insideGroup);
+                drawGroup(c, insideGroup, everywhere);
             int parts[partsPerChunk];
             partsNearestFirst(chunk, perspective ? &eye : nullptr, parts);
             for (int part : parts) {
@@ -144,15 +183,21 @@ void World::display(unsigned atlas) {
                         const bool front = !perspective || facesEye(Side(s), plane, eye);
                         if (!anyFacing && front != (pass == 0))
                             continue;
-                        if (hideOccluded && hidden(group))
+                        OcclusionPicture::Area shown = everywhere;
+                        if (hideOccluded && hidden(group, shown))
                             continue;
-                        drawGroup(c, groupOf(part, s, layer));
+                        drawGroup(c, groupOf(part, s, layer), shown);
                         if (hideOccluded && pass == 0)
                             for (const Occluder& occluder : group.occluders)
                                 occlusion.add(occluder);
                     }
             }
         }
+    if (scissor) {
+        glScissor(scissorBefore[0], scissorBefore[1], scissorBefore[2], scissorBefore[3]);
+        if (!scissorWasOn)
+            glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 World::Nearby World::blocksAround(const Vector& p, float reach) const {

@@ -30,6 +30,11 @@ struct World {
     // Whether drawing leaves out groups of faces that lie behind the faces
     // already drawn, wherever they would show. The picture is the same.
     bool cullOccluded = true;
+    // Whether a group that lies partly behind the faces already drawn is
+    // drawn within a scissor box around the squares of the coarse picture
+    // where it may show, so that the rasteriser makes no fragments where it
+    // cannot. The picture is the same.
+    bool scissorShownAreas = true;
     // Every this many groups drawn, the drawing hands the rasteriser what it
     // has (glFlush) before it sends the next group, so that the rasteriser's
     // threads fill pixels while this thread goes on choosing and sending the
@@ -47,6 +52,7 @@ struct World {
         };
         std::vector<Group> groups;
         int faces = 0;
+        int scissored = 0; // groups drawn within a scissor box narrower than the picture
     } drawn;
 
     // Builds the registry and its atlas (needs a current GL context) and an all-air world.

@@ -107,6 +107,40 @@ TEST_F(Culling, DenseTerrainLooksTheSameWithAndWithoutItFromRandomViews) {
     EXPECT_EQ(expectSameAtRandomViews(denseWorld(*registry), 17, 6), 36);
 }
 
+TEST_F(Culling, ThePicturesScissorBoxBoundsTheGroupsBoxesAndIsLeftAsItWas) {
+    // The game's picture in a larger window: a scissor box of its own,
+    // which every group's box must stay inside.
+    World& world = denseWorld(*registry);
+    const Vector eye{64.5f, ground(64, 64) + 1.5f, 64.5f};
+    const Angle angle(-0.3f, 0.4f);
+    const int left = 100, bottom = 50, width = 400, height = 300;
+    Picture pictures[2];
+    for (const bool boxes : {false, true}) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glScissor(left, bottom, width, height);
+        glEnable(GL_SCISSOR_TEST);
+        world.scissorShownAreas = boxes;
+        pictures[boxes] = draw(world, eye, angle, true, true, true);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    world.scissorShownAreas = true;
+    EXPECT_GT(pictures[true].scissored, 0);
+    EXPECT_EQ(differingPixels(pictures[true], pictures[false]), 0);
+    int outside = 0, inside = 0; // pixels not of the sky
+    for (int y = 0; y < windowHeight; ++y)
+        for (int x = 0; x < windowWidth; ++x) {
+            const std::uint8_t* rgb = &pictures[true].rgb[3 * (std::size_t(y) * windowWidth + x)];
+            const bool sky = rgb[0] == pictures[true].rgb[0] && rgb[1] == pictures[true].rgb[1] &&
+                             rgb[2] == pictures[true].rgb[2];
+            const bool within = x >= left && x < left + width && y >= bottom && y < bottom + height;
+            (within ? inside : outside) += sky ? 0 : 1;
+        }
+    EXPECT_EQ(outside, 0) << "drawn outside the picture's scissor box";
+    EXPECT_GT(inside, width * height / 4);
+}
+
 TEST_F(Culling, OpeningAClosedCaveShowsItsChunkAndClosingItHidesIt) {
     // Stone up to y = 47 (chunks y = 0 to 2) under air; a closed cave with a
     // brick floor inside chunk [4][1][4], and the eye above it looking down.

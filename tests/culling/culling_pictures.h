@@ -29,6 +29,7 @@ struct Picture {
     std::vector<float> depth; // distance from the eye plane, in world units
     int faces = 0;
     std::vector<ChunkCoords> chunks;
+    int scissored = 0;                       // groups drawn within a scissor box narrower than the picture
     float modelView[16] = {}, clip[16] = {}; // the camera, column-major
 };
 
@@ -160,6 +161,9 @@ protected:
         world.cullOccluded = occluded;
         glClearColor(0.53f, 0.81f, 0.92f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+        GLint scissorBox[4], scissorBoxAfter[4];
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
         loadWorldProjection();
         player.applyCamera();
         Picture picture;
@@ -167,6 +171,9 @@ protected:
         currentClipMatrix(picture.clip);
         glEnable(GL_TEXTURE_2D);
         world.display(atlas);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissorWasOn) << "the world left the scissor test changed";
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBoxAfter);
+        EXPECT_TRUE(std::equal(scissorBox, scissorBox + 4, scissorBoxAfter)) << "the world left another scissor box";
         glDisable(GL_TEXTURE_2D);
         picture.rgb.resize(std::size_t(windowWidth) * windowHeight * 3);
         glFinish();
@@ -177,6 +184,7 @@ protected:
             d = nearPlane * farPlane / (farPlane - d * (farPlane - nearPlane));
         picture.faces = world.drawn.faces;
         picture.chunks = world.drawn.chunks;
+        picture.scissored = world.drawn.scissored;
         return picture;
     }
 
@@ -213,6 +221,7 @@ protected:
         world.groupsPerFlush = 1;
         EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
         world.groupsPerFlush = groupsPerFlush;
+        expectSameWithoutScissorBoxes(world, v.eye, angle, culled);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(unhidden, whole), tiesBehind);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(culled, facing), tiesBehind);
         // Leaving out the faces turned away changes only pixels on the
@@ -239,6 +248,20 @@ protected:
             EXPECT_LT(facing.faces, whole.faces);
         else
             EXPECT_EQ(facing.faces, whole.faces);
+    }
+
+    // A group drawn within a scissor box around where it may show loses only
+    // fragments that the depth test would turn away: the picture is the
+    // very same, pixel for pixel, as with each group drawn whole. Returns
+    // how many groups the culled picture drew within a narrower box.
+    static int expectSameWithoutScissorBoxes(World& world, Vector eye, Angle angle, const Picture& culled) {
+        world.scissorShownAreas = false;
+        const Picture unscissored = draw(world, eye, angle, true, true, true);
+        world.scissorShownAreas = true;
+        EXPECT_EQ(unscissored.scissored, 0);
+        EXPECT_EQ(unscissored.faces, culled.faces);
+        EXPECT_EQ(differingPixels(unscissored, culled), 0) << "a scissor box cut off pixels that show";
+        return culled.scissored;
     }
 
     // Views of every kind at places drawn at random (the same ones every
@@ -280,7 +303,7 @@ protected:
                                                   "outside the world", "in a cave", "under water"};
         int views = 0;
         for (int kind = 0; kind < kindCount; ++kind) {
-            long facesWhole = 0, facesCulled = 0;
+            long facesWhole = 0, facesCulled = 0, scissored = 0;
             for (int n = 0, tries = 0; n < perKind && tries < 2000; ++tries) {
                 const int x = column(), z = column(), surface = top(x, z);
                 Vector eye;
@@ -328,12 +351,16 @@ protected:
                 const Picture whole = draw(world, eye, angle, false, false, false);
                 const Picture culled = draw(world, eye, angle, true, true, true);
                 expectOnlyTiesAtBlockEdges(culled, whole);
+                scissored += expectSameWithoutScissorBoxes(world, eye, angle, culled);
                 EXPECT_LE(culled.faces, whole.faces);
                 facesWhole += whole.faces, facesCulled += culled.faces;
                 ++n, ++views;
             }
             if (facesWhole > 0) {
                 EXPECT_LT(facesCulled, facesWhole) << kindNames[kind] << ": the culling left nothing out";
+            }
+            if (kind != UnderWater && facesWhole > 0) {
+                EXPECT_GT(scissored, 0) << kindNames[kind] << ": no group was drawn within a narrower scissor box";
             }
         }
         world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;

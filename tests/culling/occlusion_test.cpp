@@ -187,6 +187,32 @@ TEST(OcclusionPicture, HidesOnlyWhatLiesWhollyBehindWhatWasDrawn) {
     EXPECT_TRUE(backwards.hides(cases[0].box));
 }
 
+TEST(OcclusionPicture, ABoxShowsOnlyInTheSquaresWhereItIsNotBehindWhatWasDrawn) {
+    OcclusionPicture picture = pictureFromOrigin();
+    picture.add(wall(-2, 2, -2, 0, -10)); // the lower half of the wall above, up to the horizon (y = 300)
+    const OcclusionPicture::Area nothingKnown;
+    // Behind the wall's top edge: the box's lower half (y < 300) is hidden,
+    // its upper half (up to y = 1 at 20 ahead: 326) shows.
+    const Box behind(Vector(-1, -1, -30), Vector(1, 1, -20));
+    const OcclusionPicture::Area shown = picture.shownArea(behind, nothingKnown);
+    EXPECT_GE(shown.y0, 296);
+    EXPECT_LE(shown.y0, 300);
+    EXPECT_GE(shown.y1, 326);
+    EXPECT_LE(shown.x0, 374);
+    EXPECT_GE(shown.x1, 426);
+    EXPECT_FALSE(picture.hides(behind));
+    // Wholly behind the wall: nowhere; in front of it: all of its own squares.
+    EXPECT_TRUE(picture.shownArea(Box(Vector(-1, -1.5f, -30), Vector(1, -0.5f, -20)), nothingKnown).empty());
+    const OcclusionPicture::Area before = picture.shownArea(Box(Vector(-1, -1, -8), Vector(1, 1, -5)), nothingKnown);
+    EXPECT_LE(before.y0, 200); // y = -1 at 5 ahead: 300 - 0.2 / tan(30 degrees) x 300 = 196
+    // Where something else shows already, the box widens nothing.
+    const OcclusionPicture::Area everywhere{0, 0, 800, 600};
+    EXPECT_TRUE(picture.shownArea(behind, everywhere).empty());
+    // Reaching around the eye, it may show anywhere.
+    const OcclusionPicture::Area around = picture.shownArea(Box(Vector(-1, -1, -1), Vector(1, 1, 1)), nothingKnown);
+    EXPECT_TRUE(around.x0 == 0 && around.y0 == 0 && around.x1 == 800 && around.y1 == 600);
+}
+
 TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoin) {
     // The seam passes through the middle of pixel column 400, where neither
     // half reaches the pixel centre by the margin an edge keeps.

@@ -23,7 +23,11 @@ void FocusClick::activeWindowChanged(ServerTime time) {
         --count;
         --movesSinceStamp;
     }
-    add({time, here, false});
+    // Named again within the millisecond (openbox names the window twice as
+    // it comes): one change, whose doing the first told.
+    const bool again = count > 0 && !nth(1).afterTime && nth(1).time == time && nth(1).here == here;
+    if (!again)
+        add({time, here, false});
     lastStamp = time;
     movesSinceStamp = 0;
 }

@@ -16,9 +16,6 @@ struct PointerState {
     bool confined = false;
     bool windowShown = true; // a hidden window (minimised, on another workspace) cannot confine the pointer
     bool hadKeyboard = true;
-    // The manager made another window active since followKeyboard last
-    // looked: the keyboard was away, even if it is back by now.
-    bool awayMeanwhile = false;
     FocusClick focusClick;
 };
 PointerState state;
@@ -68,11 +65,21 @@ void windowReshaped() {
     mouse.firstMove = true;
 }
 
-// The manager's changes of the active window since the last look, to the rule.
-void followActiveWindow() {
-    for (const ActiveWindowChange& change : activeWindowChanges()) {
-        state.focusClick.activeWindowChanged(change.game, change.time);
-        state.awayMeanwhile = state.awayMeanwhile || !change.game;
+// What the server told of the keyboard since the last look, to the rule.
+void followServer() {
+    for (const ServerTold& told : heardFromServer()) {
+        switch (told.kind) {
+        case ServerTold::press:
+            state.focusClick.pressHeard(told.time);
+            break;
+        case ServerTold::activeWindowChanged:
+            state.focusClick.activeWindowChanged(told.time);
+            break;
+        case ServerTold::keyboardIn:
+        case ServerTold::keyboardOut:
+            state.focusClick.keyboardMoved(told.kind == ServerTold::keyboardIn);
+            break;
+        }
     }
 }
 
@@ -82,7 +89,7 @@ bool isFocusClick(int button) {
     const std::optional<std::uint32_t> time = pressTime(button);
     // Whatever the server told before this press is heard by now, and the
     // activation a click-to-focus press made, made even a moment after it.
-    followActiveWindow();
+    followServer();
     if (state.focusClick.away()) {
         // The keyboard may be back already, idle not having looked yet.
         const KeyboardFocus focus = keyboardFocus();
@@ -94,14 +101,11 @@ bool isFocusClick(int button) {
 
 void followKeyboard(KeyboardFocus focus) {
     const bool hasKeyboard = focus == KeyboardFocus::here;
-    followActiveWindow();
+    followServer();
     state.focusClick.follow(focus == KeyboardFocus::elsewhere);
     // A game held up hears of the keyboard's time away only afterwards, from
-    // the manager's changes of the active window or the window's focus
-    // events: it pauses all the same.
-    state.awayMeanwhile = keyboardLeftMeanwhile() || state.awayMeanwhile;
-    const bool lostMeanwhile = state.awayMeanwhile && state.hadKeyboard && hasKeyboard;
-    state.awayMeanwhile = false;
+    // the window's focus events: it pauses all the same.
+    const bool lostMeanwhile = keyboardLeftMeanwhile() && state.hadKeyboard && hasKeyboard;
     if (hasKeyboard != state.hadKeyboard)
         glutPostRedisplay(); // a manager may have missed the last frame as the focus moved
     if (lostMeanwhile) {

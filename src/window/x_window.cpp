@@ -115,23 +115,29 @@ struct ServerTimes {
         unsigned button; // X's: 1 left, 2 middle, 3 right, 4 and up the wheel
         std::uint32_t time;
     };
-    std::vector<Press> presses;         // not yet taken by pressTime
-    std::vector<std::uint32_t> changes; // of the active window, not yet taken
+    std::vector<Press> presses;    // not yet taken by pressTime
+    std::vector<ServerTold> heard; // not yet taken by heardFromServer
     Bool (*convertCore)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertProperty)(Display*, XEvent*, xEvent*) = nullptr;
+    Bool (*convertFocusIn)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
     bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
     Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
 ServerTimes serverTimes;
-// Presses the callbacks never take (none should) are forgotten past this many.
-constexpr std::size_t pressesKept = 64;
+// What the callbacks never take (they should) is forgotten past this many.
+constexpr std::size_t heardKept = 64;
+
+template <typename T>
+void keep(std::vector<T>& list, const T& item) {
+    if (list.size() >= heardKept)
+        list.erase(list.begin());
+    list.push_back(item);
+}
 
 void heardPress(unsigned button, Time time) {
-    auto& presses = serverTimes.presses;
-    if (presses.size() >= pressesKept)
-        presses.erase(presses.begin());
-    presses.push_back({button, std::uint32_t(time)});
+    keep(serverTimes.presses, {button, std::uint32_t(time)});
+    keep(serverTimes.heard, {ServerTold::press, std::uint32_t(time)});
 }
 
 Bool pressFromWire(Display* display, XEvent* event, xEvent* wire) {
@@ -155,22 +161,26 @@ Bool xinputFromWire(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 
 Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = serverTimes.convertProperty(display, event, wire);
-    if (keep && event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow) {
-        auto& changes = serverTimes.changes;
-        if (changes.size() >= pressesKept)
-            changes.erase(changes.begin());
-        changes.push_back(std::uint32_t(event->xproperty.time));
-    }
+    if (keep && event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow)
+        ::keep(serverTimes.heard, {ServerTold::activeWindowChanged, std::uint32_t(event->xproperty.time)});
     return keep;
 }
 
-Bool focusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
-    const Bool keep = serverTimes.convertFocusOut(display, event, wire);
-    // Not a grab's, nor one within the window or for the pointer's sake.
-    const XFocusChangeEvent& out = event->xfocus;
-    if (keep && event->type == FocusOut && (out.mode == NotifyNormal || out.mode == NotifyWhileGrabbed) &&
-        out.detail != NotifyInferior && out.detail != NotifyPointer)
-        serverTimes.focusLeft = true;
+// A move of the window's keyboard focus: not a grab's, nor one within the
+// window. One for the pointer's sake moves the keyboard too (it follows the
+// pointer in and out), but takes it from no window: no time away.
+bool focusMoved(const XFocusChangeEvent& change) {
+    return (change.mode == NotifyNormal || change.mode == NotifyWhileGrabbed) && change.detail != NotifyInferior;
+}
+
+Bool focusFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const bool in = (wire->u.u.type & 0x7f) == FocusIn;
+    const Bool keep = (in ? serverTimes.convertFocusIn : serverTimes.convertFocusOut)(display, event, wire);
+    if (keep && focusMoved(event->xfocus)) {
+        ::keep(serverTimes.heard, {in ? ServerTold::keyboardIn : ServerTold::keyboardOut, 0});
+        if (!in && event->xfocus.detail != NotifyPointer)
+            serverTimes.focusLeft = true;
+    }
     return keep;
 }
 
@@ -199,7 +209,8 @@ void followServerTimes() {
         XWindowAttributes own{};
         XGetWindowAttributes(display, window, &own);
         XSelectInput(display, window, own.your_event_mask | FocusChangeMask);
-        serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusOutFromWire);
+        serverTimes.convertFocusIn = XESetWireToEvent(display, FocusIn, focusFromWire);
+        serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusFromWire);
     }
     int event = 0, error = 0;
     if (XQueryExtension(display, "XInputExtension", &serverTimes.xinputOpcode, &event, &error)) {
@@ -223,28 +234,17 @@ std::optional<std::uint32_t> pressTime(int button) {
     return std::nullopt;
 }
 
-std::vector<ActiveWindowChange> activeWindowChanges() {
-    std::vector<ActiveWindowChange> told;
+std::vector<ServerTold> heardFromServer() {
+    std::vector<ServerTold> told;
     Display* display = connection();
-    const Window window = gameWindow();
-    if (!display || !window || serverTimes.root == None)
+    if (!display || serverTimes.root == None)
         return told;
-    // Every event the server made before it answers is read (and heard) by
-    // then: the last change heard is the one that set what it answers.
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    Window active = None;
-    if (XGetWindowProperty(display, serverTimes.root, serverTimes.activeWindow, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &left, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1)
-        active = Window(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    for (std::size_t i = 0; i < serverTimes.changes.size(); ++i)
-        told.push_back({serverTimes.changes[i], i + 1 == serverTimes.changes.size() && active == window});
-    serverTimes.changes.clear();
+    // Every event the server made before it answers is on its way by then;
+    // Xlib hands events read with a reply on (and so hears them) only when
+    // asked for its queue.
+    XSync(display, False);
+    XEventsQueued(display, QueuedAfterReading);
+    told.swap(serverTimes.heard);
     return told;
 }
 

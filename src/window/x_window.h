@@ -23,26 +23,26 @@ void noteWindowSize(int width, int height);
 void describeWindowToManager();
 
 // Starts following the X server's times of what the game hears: each press
-// on the window as it is read from the connection, and each change of the
-// active window that a manager names on the root window (_NET_ACTIVE_WINDOW).
+// on the window as it is read from the connection, each change of the active
+// window that a manager names on the root window (_NET_ACTIVE_WINDOW), and
+// the window's focus events between them.
 // Call it once, right after describeWindowToManager.
 void followServerTimes();
 // The server time of the press of GLUT button `button` that the game is
 // handling now: presses reach the mouse callback in the order they were read.
 // None for a press that came from no X event.
 std::optional<std::uint32_t> pressTime(int button);
-// A change of the active window: at server time `time`, the game's window
-// became the active one (`game`) or another did.
-struct ActiveWindowChange {
-    std::uint32_t time;
-    bool game;
+// What the server told of the keyboard, in its order: a press on the window
+// (any button, the wheel's too) or a change of the active window that a
+// manager named, each at its server time; the window's keyboard focus come
+// or gone (not a grab's; also as it follows the pointer), which has no time.
+struct ServerTold {
+    enum Kind { press, activeWindowChanged, keyboardIn, keyboardOut } kind;
+    std::uint32_t time; // press, activeWindowChanged
 };
-// The changes read from the connection since the last call, oldest first.
-// Waits for the server to learn which window is active now, which the last
-// change made; a change before it in the same call made another window
-// active, as far as the game can tell (a game held up hears of several at
-// once, and the server tells only the time of each).
-std::vector<ActiveWindowChange> activeWindowChanges();
+// What was told since the last call, oldest first: all that the server told
+// before the call (a round trip).
+std::vector<ServerTold> heardFromServer();
 
 // Whether the keyboard focus left the window (to another window, or to
 // none) since the last call, as the events read from the connection tell:

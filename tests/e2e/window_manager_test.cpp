@@ -307,8 +307,9 @@ private:
 // doing when it came: idle, stopped across the click, or in a slow save. Every
 // other click acts, however soon after the keyboard came back: after an
 // activation by a tool (as Alt+Tab or a task bar does) 0.1 s and 0.5 s later,
-// after a click on the title bar 0.3 s later, and the second click of a double
-// click that brought the window back. The waits are the player's between two
+// after a click on the title bar 0.3 s later, the second click of a double
+// click that brought the window back, and a click 0.3 s after a return that a
+// stopped game hears of only once the keyboard is gone again. The waits are the player's between two
 // inputs; each click goes on "Save this World", whose console line tells
 // whether it acted.
 TEST_F(ManagedWindow, TheClickThatBringsTheWindowBackActsOnNothingAndEveryOtherClickActs) {
@@ -409,6 +410,24 @@ TEST_F(ManagedWindow, TheClickThatBringsTheWindowBackActsOnNothingAndEveryOtherC
     const std::optional<std::size_t> saved = game->waitForLine("World saved successfully!", 60, mark);
     ASSERT_TRUE(saved) << "neither click saved the world";
     EXPECT_FALSE(game->waitForOneOf({"World saved successfully!"}, 1.0, *saved + 1)) << "both clicks saved the world";
+
+    // Stopped while the keyboard comes back by an activation, a click 0.3 s
+    // later and the player away again: the game hears of it all at once, and
+    // the click, made with the keyboard back, acts.
+    SCOPED_TRACE("stopped across a return, a click and the keyboard gone again");
+    ASSERT_NO_FATAL_FAILURE(away());
+    const std::size_t beforeStop = game->lineCount();
+    game->sendSignal(SIGSTOP);
+    wmctrl({"-a", std::to_string(window)});
+    const bool back = waitUntil([&] { return active() == window; });
+    sleepFor(0.3);
+    clickOnScreen(onSave());
+    sleepFor(0.3);
+    away();
+    game->sendSignal(SIGCONT);
+    ASSERT_TRUE(back) << "the window did not come back";
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(game->waitForLine("World saved successfully!", 60, beforeStop)) << "the click did not save the world";
 }
 
 TEST_F(ManagedWindow, MovedWhilePlayingItLooksAndItsButtonsAnswerAsBefore) {

@@ -271,6 +271,7 @@ public:
     Manager() : display(XOpenDisplay(nullptr)) {
         root = DefaultRootWindow(display);
         activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        clock = XInternAtom(display, "CUBESHORE_TEST_CLOCK", False);
         other = XCreateSimpleWindow(display, root, 1200, 1000, 10, 10, 0, 0, 0);
         XMapWindow(display, other);
         XSelectInput(display, root, PropertyChangeMask);
@@ -279,27 +280,30 @@ public:
     ~Manager() {
         XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
         XDeleteProperty(display, root, activeWindow);
+        XDeleteProperty(display, root, clock);
         XDestroyWindow(display, other);
         XCloseDisplay(display);
     }
-    // Makes `window` active; returns the server time of the change, which
-    // is later than that of the change before (a player's inputs are never
-    // within the same millisecond; until the server's clock has moved on, the
-    // change is made again).
+    // Gives `window` the keyboard and names it active, as managers do, in
+    // that order, once; returns the server time of the change, which is
+    // later than that of the change before (a player's inputs are never
+    // within the same millisecond: until the server's clock has moved on, a
+    // property of the test's own is changed instead).
     Time activate(Window window) {
-        Time time = lastChange;
-        while (time == lastChange) {
-            XChangeProperty(display, root, activeWindow, XA_WINDOW, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&window), 1);
-            XEvent event;
-            do
-                XNextEvent(display, &event);
-            while (event.type != PropertyNotify || event.xproperty.atom != activeWindow);
-            time = event.xproperty.time;
-            if (time == lastChange)
-                usleep(200);
-        }
-        return lastChange = time;
+        while (changeProperty(clock, XA_INTEGER, 8, 1) == lastChange)
+            usleep(200);
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        return lastChange = changeProperty(activeWindow, XA_WINDOW, 32, window);
+    }
+    // Changes `property` on the root window; the server time of the change.
+    Time changeProperty(Atom property, Atom type, int format, unsigned long value) {
+        const unsigned char* data = format == 8 ? &byte : reinterpret_cast<const unsigned char*>(&value);
+        XChangeProperty(display, root, property, type, format, PropModeReplace, data, 1);
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != PropertyNotify || event.xproperty.atom != property);
+        return event.xproperty.time;
     }
     // Gives the keyboard to `window`, as a manager does, and has the game follow it.
     void giveKeyboard(Window window) {
@@ -321,7 +325,8 @@ public:
 
     Display* display;
     Window root, other;
-    Atom activeWindow;
+    Atom activeWindow, clock;
+    const unsigned char byte = 0;
     Time lastChange = CurrentTime;
 };
 

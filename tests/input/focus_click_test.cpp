@@ -1,6 +1,8 @@
 // The click that gives the keyboard back acts on nothing; every other press
-// is the player's. Orders of events as window managers make them, with the X
-// server's times (ms), and as a game held up hears of them: all at once.
+// is the player's. Orders of events as the X server tells them to the game,
+// with its times (ms): as a game running hears and judges each press at
+// once, and as a game held up hears of them all in a heap and judges the
+// presses afterwards.
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,13 +13,13 @@
 
 namespace {
 
-// One event: the manager makes the game ('game') or another window
-// ('other') active, the keyboard as the game follows it goes ('away') or
-// comes back ('back'), or a button is pressed ('press', with no server time
-// where `at` is negative), whose verdict is checked.
+// One event, in the server's order: the manager names an active window
+// ('named', at `at`); the window's focus comes ('in') or goes ('out'), which
+// the game's idle also sees where it is 'back' or 'away'; a press ('press',
+// with no server time where `at` is negative) whose verdict is checked.
 struct Event {
     const char* what;
-    double at;
+    double at = 0;
     bool focusClick = false; // for a press: whether it is the one left alone
 };
 
@@ -27,65 +29,174 @@ std::optional<FocusClick::ServerTime> serverTime(double at) {
     return FocusClick::ServerTime(std::int64_t(at));
 }
 
+void feed(FocusClick& rule, const Event& e) {
+    const std::string what = e.what;
+    if (what == "away" || what == "back" || what == "in" || what == "out")
+        rule.keyboardMoved(what == "back" || what == "in");
+    if (what == "away" || what == "back")
+        rule.follow(what == "away");
+    else if (what == "named")
+        rule.activeWindowChanged(FocusClick::ServerTime(std::int64_t(e.at)));
+    else if (what == "press" && e.at >= 0)
+        rule.pressHeard(FocusClick::ServerTime(std::int64_t(e.at)));
+}
+
 TEST(FocusClick, LeavesAloneOnlyThePressThatBroughtTheKeyboardBack) {
     constexpr double wrap = 4294967296.0; // the server's clock wraps around
     const struct {
         const char* order;
         std::vector<Event> events;
+        bool judgedAtOnce = true; // a press with no server time only so: the keyboard now decides
+        bool judgedHeldUp = true;
     } cases[] = {
         {"no manager, no change of the keyboard: every press acts", {{"press", 0}, {"press", 5000}}},
         {"no manager: a press while away acts on nothing, one the moment after the return acts",
-         {{"away", 0}, {"press", 300, true}, {"back", 1000}, {"press", 1001}}},
+         {{"press", 0}, {"away", 0}, {"press", 300, true}, {"back", 1000}, {"press", 1001}}},
+        {"no manager, nothing stamped before: the keyboard as followed decides",
+         {{"away", 0}, {"press", 300, true}, {"back", 1000}, {"press", 1001}},
+         true,
+         false},
         {"a press with no server time: the keyboard decides",
-         {{"game", 10}, {"other", 20}, {"away", 20}, {"press", -1, true}, {"back", 30}, {"press", -1}}},
-        {"click to focus: the activation heard before the press it was made for",
-         {{"game", 100}, {"other", 2000}, {"game", 5001}, {"press", 5000, true}, {"press", 5100}}},
+         {{"back", 0},
+          {"named", 10},
+          {"away", 0},
+          {"named", 20},
+          {"press", -1, true},
+          {"back", 0},
+          {"named", 30},
+          {"press", -1}},
+         true,
+         false},
+        {"click to focus: the keyboard given and named before the press is passed on",
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"in"},
+          {"named", 5001},
+          {"press", 5000, true},
+          {"press", 5100}}},
+        {"click to focus: the keyboard given before the press is passed on, named after it",
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"in"},
+          {"press", 5000, true},
+          {"named", 5003},
+          {"press", 5200}}},
         {"click to focus: the press heard before the activation",
-         {{"game", 100}, {"other", 2000}, {"press", 5000, true}, {"game", 5003}, {"press", 5200}}},
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"press", 5000, true},
+          {"in"},
+          {"named", 5003},
+          {"press", 5200}}},
         {"the activation at the press's very time is its doing",
-         {{"other", 2000}, {"game", 5000}, {"press", 5000, true}}},
+         {{"out"}, {"named", 2000}, {"in"}, {"named", 5000}, {"press", 5000, true}}},
         {"Alt+Tab or the task bar, then presses 0.1 s and 0.5 s later",
-         {{"game", 100}, {"other", 2000}, {"game", 5000}, {"press", 5100}, {"press", 5500}}},
+         {{"in"}, {"named", 100}, {"out"}, {"named", 2000}, {"in"}, {"named", 5000}, {"press", 5100}, {"press", 5500}}},
         {"within one millisecond: away, back by the press, and the press",
-         {{"game", 100}, {"other", 5000}, {"game", 5000}, {"press", 5000, true}}},
+         {{"in"}, {"named", 100}, {"out"}, {"named", 5000}, {"in"}, {"named", 5000}, {"press", 5000, true}}},
+        {"a manager that names the window twice as it comes, at the press's very time",
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"named", 2001},
+          {"in"},
+          {"press", 5000, true},
+          {"named", 5000},
+          {"named", 5000},
+          {"press", 5200}}},
         {"a manager that names the active window again at a press on it",
-         {{"game", 100}, {"game", 5000}, {"press", 5000}}},
-        {"a title-bar click, then a press 0.3 s later", {{"other", 2000}, {"game", 5000}, {"press", 5300}}},
+         {{"in"}, {"named", 100}, {"named", 5000}, {"press", 5000}}},
+        {"a title-bar click, then a press 0.3 s later",
+         {{"out"}, {"named", 2000}, {"in"}, {"named", 5000}, {"press", 5300}}},
         {"a double click that brings the window back acts once",
-         {{"other", 2000}, {"press", 5000, true}, {"game", 5002}, {"press", 5180}}},
-        {"held up across the click: the presses and the changes heard at once, oldest first",
-         {{"game", 100}, {"other", 2000}, {"game", 5001}, {"press", 5000, true}, {"press", 1500}}},
+         {{"out"}, {"named", 2000}, {"press", 5000, true}, {"in"}, {"named", 5002}, {"press", 5180}}},
         {"held up across two returns: each press that brought the game back acts on nothing",
-         {{"game", 100},
-          {"other", 2000},
-          {"game", 3001},
-          {"other", 4000},
-          {"game", 5001},
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"in"},
+          {"named", 3001},
           {"press", 3000, true},
           {"press", 3500},
+          {"out"},
+          {"named", 4000},
+          {"in"},
+          {"named", 5001},
           {"press", 5000, true},
           {"press", 6000}}},
+        {"held up: away, back by an activation, a press, and away again: the press acts",
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"named", 2000},
+          {"in"},
+          {"named", 3000},
+          {"press", 3300},
+          {"out"},
+          {"named", 4000}}},
+        {"held up: named twice on a return, a press between the two acts",
+         {{"out"}, {"named", 2000}, {"in"}, {"named", 3000}, {"press", 3100}, {"named", 3200}}},
+        {"the keyboard taken with no change named (the window hidden), given back by the press",
+         {{"in"}, {"named", 100}, {"press", 150}, {"out"}, {"in"}, {"named", 3000}, {"press", 3000, true}}},
+        {"the keyboard taken with no change named, then away and back by two presses",
+         {{"in"},
+          {"named", 100},
+          {"out"},
+          {"in"},
+          {"named", 3000},
+          {"press", 3000, true},
+          {"out"},
+          {"named", 3100},
+          {"in"},
+          {"named", 3200},
+          {"press", 3200, true}}},
+        {"the keyboard taken with no change named just after a press: that press acts",
+         {{"in"}, {"named", 100}, {"press", 200}, {"out"}, {"press", 200}}},
         {"a press older than every change heard: the first change after it tells",
-         {{"other", 2000}, {"game", 3000}, {"press", 1000}}},
+         {{"out"}, {"named", 2000}, {"in"}, {"named", 3000}, {"press", 1000}}},
         {"a press older than every change heard, which brought the game forward",
-         {{"game", 3000}, {"other", 4000}, {"press", 2000, true}}},
+         {{"in"}, {"named", 3000}, {"out"}, {"named", 4000}, {"press", 2000, true}}},
         {"a press while the keyboard as followed is away, at a time the game was active, is the player's",
-         {{"game", 100}, {"away", 200}, {"press", 150}}},
+         {{"in"}, {"named", 100}, {"press", 150}, {"away"}, {"named", 200}}},
         {"across the server clock's wrap-around",
-         {{"game", wrap - 4000}, {"other", wrap - 1000}, {"game", 1}, {"press", 0, true}, {"press", 300}}},
+         {{"in"},
+          {"named", wrap - 4000},
+          {"out"},
+          {"named", wrap - 1000},
+          {"in"},
+          {"named", 1},
+          {"press", 0, true},
+          {"press", 300}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
-        FocusClick rule;
-        for (const Event& e : c.events) {
-            const std::string what = e.what;
-            if (what == "away" || what == "back") {
-                rule.follow(what == "away");
-                EXPECT_EQ(rule.away(), what == "away");
-            } else if (what == "game" || what == "other") {
-                rule.activeWindowChanged(what == "game", FocusClick::ServerTime(std::int64_t(e.at)));
-            } else {
-                EXPECT_EQ(rule.takePress(serverTime(e.at)), e.focusClick) << "the press at " << e.at;
+        if (c.judgedAtOnce) {
+            SCOPED_TRACE("each press judged as it is heard");
+            FocusClick rule;
+            for (const Event& e : c.events) {
+                feed(rule, e);
+                if (std::string(e.what) == "press") {
+                    EXPECT_EQ(rule.takePress(serverTime(e.at)), e.focusClick) << "the press at " << e.at;
+                }
+            }
+        }
+        if (c.judgedHeldUp) {
+            SCOPED_TRACE("every press judged once all is heard");
+            FocusClick rule;
+            for (const Event& e : c.events)
+                feed(rule, e);
+            for (const Event& e : c.events) {
+                if (std::string(e.what) == "press") {
+                    EXPECT_EQ(rule.takePress(serverTime(e.at)), e.focusClick) << "the press at " << e.at;
+                }
             }
         }
     }
@@ -94,9 +205,11 @@ TEST(FocusClick, LeavesAloneOnlyThePressThatBroughtTheKeyboardBack) {
 // Only the last changes are kept; a press among them is still told right.
 TEST(FocusClick, KeepsTheLatestChanges) {
     FocusClick rule;
-    for (int i = 0; i < 3 * FocusClick::changesKept; ++i)
-        rule.activeWindowChanged(i % 2 == 0, FocusClick::ServerTime(1000 * i));
-    const int last = 3 * FocusClick::changesKept - 1; // another window made active then
+    for (int i = 0; i < 3 * FocusClick::changesKept; ++i) {
+        rule.keyboardMoved(i % 2 == 0);
+        rule.activeWindowChanged(FocusClick::ServerTime(1000 * i));
+    }
+    const int last = 3 * FocusClick::changesKept - 1; // the keyboard taken then
     EXPECT_TRUE(rule.takePress(FocusClick::ServerTime(1000 * last + 5)));
     EXPECT_FALSE(rule.takePress(FocusClick::ServerTime(1000 * (last - 1) + 5)));
 }

@@ -109,6 +109,7 @@ Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
 // of the callbacks, which take them in the same order.
 struct ServerTimes {
     Window root = None;
+    Window window = None; // the game's
     Atom activeWindow = None;
     int xinputOpcode = -1;
     struct Press {
@@ -121,6 +122,8 @@ struct ServerTimes {
     Bool (*convertProperty)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
     bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
+    Bool (*convertFocusIn)(Display*, XEvent*, xEvent*) = nullptr;
+    bool changeTold = false; // since windowChangeTold asked
     Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
 ServerTimes serverTimes;
@@ -155,7 +158,11 @@ Bool xinputFromWire(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 
 Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = serverTimes.convertProperty(display, event, wire);
-    if (keep && event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow) {
+    const bool active = event->xproperty.window == serverTimes.root &&
+                        event->xproperty.atom == serverTimes.activeWindow;
+    if (keep && (active || event->xproperty.window == serverTimes.window))
+        serverTimes.changeTold = true;
+    if (keep && active) {
         auto& changes = serverTimes.changes;
         if (changes.size() >= pressesKept)
             changes.erase(changes.begin());
@@ -166,6 +173,7 @@ Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
 
 Bool focusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = serverTimes.convertFocusOut(display, event, wire);
+    serverTimes.changeTold = serverTimes.changeTold || keep;
     // Not a grab's, nor one within the window or for the pointer's sake.
     const XFocusChangeEvent& out = event->xfocus;
     if (keep && event->type == FocusOut && (out.mode == NotifyNormal || out.mode == NotifyWhileGrabbed) &&
@@ -174,7 +182,36 @@ Bool focusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
+Bool focusInFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = serverTimes.convertFocusIn(display, event, wire);
+    serverTimes.changeTold = serverTimes.changeTold || keep;
+    return keep;
+}
+
+// The values of a window's property of format 32 and of type `type`; none
+// when it has no such property.
+std::vector<unsigned long> propertyValues(Display* display, Window window, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format, &count, &left, &data) ==
+            Success &&
+        actualType == type && format == 32 && data)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
 } // namespace
+
+bool windowChangeTold() {
+    const bool told = serverTimes.changeTold;
+    serverTimes.changeTold = false;
+    return told;
+}
 
 bool keyboardLeftMeanwhile() {
     const bool left = serverTimes.focusLeft;
@@ -194,12 +231,15 @@ void followServerTimes() {
     XSelectInput(display, serverTimes.root, root.your_event_mask | PropertyChangeMask);
     serverTimes.convertCore = XESetWireToEvent(display, ButtonPress, pressFromWire);
     serverTimes.convertProperty = XESetWireToEvent(display, PropertyNotify, propertyFromWire);
-    // The window's focus changes too, which freeglut does not ask for.
+    // The window's focus changes and the manager's changes of its
+    // properties too, which freeglut does not ask for.
     if (const Window window = gameWindow()) {
+        serverTimes.window = window;
         XWindowAttributes own{};
         XGetWindowAttributes(display, window, &own);
-        XSelectInput(display, window, own.your_event_mask | FocusChangeMask);
+        XSelectInput(display, window, own.your_event_mask | FocusChangeMask | PropertyChangeMask);
         serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusOutFromWire);
+        serverTimes.convertFocusIn = XESetWireToEvent(display, FocusIn, focusInFromWire);
     }
     int event = 0, error = 0;
     if (XQueryExtension(display, "XInputExtension", &serverTimes.xinputOpcode, &event, &error)) {
@@ -346,21 +386,14 @@ bool windowHidden() {
         return false;
     if (attributes.map_state != IsViewable)
         return true;
-    static const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    static const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
     static const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool named = false;
-    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) ==
-            Success &&
-        type == XA_ATOM && format == 32)
-        for (unsigned long i = 0; i < count && !named; ++i)
-            named = reinterpret_cast<Atom*>(data)[i] == hidden;
-    if (data)
-        XFree(data);
-    return named;
+    const std::vector<unsigned long> state = propertyValues(display, window, wmState, wmState);
+    if (!state.empty() && state.front() == IconicState)
+        return true;
+    const std::vector<unsigned long> named = propertyValues(display, window, netState, XA_ATOM);
+    return std::find(named.begin(), named.end(), hidden) != named.end();
 }
 
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }

@@ -100,4 +100,5 @@ void display() {
     draw2DPass();
     glDisable(GL_SCISSOR_TEST);
     glutSwapBuffers();
+    frameDrawn();
 }

@@ -21,6 +21,33 @@ constexpr int chunksBuiltPerTitleIdle = 16;
 // shows the picture right.
 int framesAfterResize = 0;
 
+// The frames display has drawn, and idle's account of them. A compositing
+// manager (mutter) copies the window's pixels to the screen when the X
+// server tells it they changed, and can miss the last frame drawn while it
+// handles a change of the window (another window taking the keyboard, the
+// keyboard coming back): it then shows the frame before for good, since the
+// game draws only on change. So the last picture is drawn once more, at the
+// first idle after one in which nothing was drawn.
+struct LastFrameRepeat {
+    unsigned drawn = 0, seen = 0;
+    bool owed = false, posted = false;
+};
+LastFrameRepeat repeat;
+
+void repeatTheLastFrame() {
+    const unsigned drawn = repeat.drawn - repeat.seen;
+    repeat.seen = repeat.drawn;
+    if (drawn == 0) {
+        if (repeat.owed)
+            glutPostRedisplay();
+        repeat.posted = repeat.owed;
+        repeat.owed = false;
+        return;
+    }
+    repeat.owed = !(repeat.posted && drawn == 1); // that one frame was the repeat
+    repeat.posted = false;
+}
+
 bool sameView(const Player& a, const Player& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.position.z == b.position.z &&
            a.angle.pitch == b.angle.pitch && a.angle.yaw == b.angle.yaw;
@@ -39,6 +66,9 @@ void idle() {
 void idleWork() {
     followWindowShown();
     followKeyboard(keyboardFocus());
+    if (windowChangeTold())
+        glutPostRedisplay(); // what shows now may be a frame drawn before
+    repeatTheLastFrame();
     if (framesAfterResize > 0) {
         --framesAfterResize;
         glutPostRedisplay();
@@ -81,6 +111,8 @@ void reshape(int width, int height) {
     if ((width != windowWidth || height != windowHeight) && !managedByWindowManager())
         glutReshapeWindow(windowWidth, windowHeight);
 }
+
+void frameDrawn() { ++repeat.drawn; }
 
 void windowMoved(int, int) { glutPostRedisplay(); } // a manager may show a stale frame at the new place
 

@@ -15,6 +15,8 @@ void idleWork();
 // Records the window's size; without a window manager, asks for 800 x 600
 // back (nothing else would keep it).
 void reshape(int width, int height);
+// Called by display after each frame: idle draws the last one once more.
+void frameDrawn();
 // GLUT's position callback: the window moved on the screen.
 void windowMoved(int x, int y);
 // Where the picture lies in the window, as the last reshape left it.

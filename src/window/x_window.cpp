@@ -109,6 +109,7 @@ Bool countMotionBefore(Display*, XEvent* event, XPointer data) {
 // of the callbacks, which take them in the same order.
 struct ServerTimes {
     Window root = None;
+    Window window = None; // the game's
     Atom activeWindow = None;
     int xinputOpcode = -1;
     struct Press {
@@ -122,6 +123,7 @@ struct ServerTimes {
     Bool (*convertFocusIn)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
     bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
+    bool changeTold = false; // since windowChangeTold asked
     Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
 ServerTimes serverTimes;
@@ -161,7 +163,10 @@ Bool xinputFromWire(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 
 Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = serverTimes.convertProperty(display, event, wire);
-    if (keep && event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow)
+    const bool active = event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow;
+    if (keep && (active || event->xproperty.window == serverTimes.window))
+        serverTimes.changeTold = true;
+    if (keep && active)
         ::keep(serverTimes.heard, {ServerTold::activeWindowChanged, std::uint32_t(event->xproperty.time)});
     return keep;
 }
@@ -176,6 +181,7 @@ bool focusMoved(const XFocusChangeEvent& change) {
 Bool focusFromWire(Display* display, XEvent* event, xEvent* wire) {
     const bool in = (wire->u.u.type & 0x7f) == FocusIn;
     const Bool keep = (in ? serverTimes.convertFocusIn : serverTimes.convertFocusOut)(display, event, wire);
+    serverTimes.changeTold = serverTimes.changeTold || keep;
     if (keep && focusMoved(event->xfocus)) {
         ::keep(serverTimes.heard, {in ? ServerTold::keyboardIn : ServerTold::keyboardOut, 0});
         if (!in && event->xfocus.detail != NotifyPointer)
@@ -184,7 +190,30 @@ Bool focusFromWire(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
+// The values of a window's property of format 32 and of type `type`; none
+// when it has no such property.
+std::vector<unsigned long> propertyValues(Display* display, Window window, Atom property, Atom type) {
+    std::vector<unsigned long> values;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, type, &actualType, &format, &count, &left, &data) ==
+            Success &&
+        actualType == type && format == 32 && data)
+        values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
 } // namespace
+
+bool windowChangeTold() {
+    const bool told = serverTimes.changeTold;
+    serverTimes.changeTold = false;
+    return told;
+}
 
 bool keyboardLeftMeanwhile() {
     const bool left = serverTimes.focusLeft;
@@ -204,11 +233,13 @@ void followServerTimes() {
     XSelectInput(display, serverTimes.root, root.your_event_mask | PropertyChangeMask);
     serverTimes.convertCore = XESetWireToEvent(display, ButtonPress, pressFromWire);
     serverTimes.convertProperty = XESetWireToEvent(display, PropertyNotify, propertyFromWire);
-    // The window's focus changes too, which freeglut does not ask for.
+    // The window's focus changes and the manager's changes of its
+    // properties too, which freeglut does not ask for.
     if (const Window window = gameWindow()) {
+        serverTimes.window = window;
         XWindowAttributes own{};
         XGetWindowAttributes(display, window, &own);
-        XSelectInput(display, window, own.your_event_mask | FocusChangeMask);
+        XSelectInput(display, window, own.your_event_mask | FocusChangeMask | PropertyChangeMask);
         serverTimes.convertFocusIn = XESetWireToEvent(display, FocusIn, focusFromWire);
         serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusFromWire);
     }
@@ -346,21 +377,14 @@ bool windowHidden() {
         return false;
     if (attributes.map_state != IsViewable)
         return true;
-    static const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    static const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
     static const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    bool named = false;
-    if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) ==
-            Success &&
-        type == XA_ATOM && format == 32)
-        for (unsigned long i = 0; i < count && !named; ++i)
-            named = reinterpret_cast<Atom*>(data)[i] == hidden;
-    if (data)
-        XFree(data);
-    return named;
+    const std::vector<unsigned long> state = propertyValues(display, window, wmState, wmState);
+    if (!state.empty() && state.front() == IconicState)
+        return true;
+    const std::vector<unsigned long> named = propertyValues(display, window, netState, XA_ATOM);
+    return std::find(named.begin(), named.end(), hidden) != named.end();
 }
 
 bool windowHasKeyboard() { return keyboardFocus() == KeyboardFocus::here; }

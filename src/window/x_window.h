@@ -49,6 +49,12 @@ std::vector<ServerTold> heardFromServer();
 // also a time away that ended before the game looked (held up meanwhile).
 bool keyboardLeftMeanwhile();
 
+// Whether the X server told of a change to the window since the last call:
+// its keyboard focus came or went (FocusIn, FocusOut), a property of it
+// changed (the manager's _NET_WM_STATE, WM_STATE: focused, hidden, ...) or
+// the active window did: what shows may be a frame drawn before it.
+bool windowChangeTold();
+
 // Whether a window manager manages the window: it has put WM_STATE on it.
 bool managedByWindowManager();
 
@@ -72,7 +78,9 @@ KeyboardFocus keyboardFocus();
 
 // Whether the window is hidden, as it really is: not viewable (itself or
 // the manager's frame around it unmapped: minimised, another workspace), or
-// named hidden by the manager (_NET_WM_STATE_HIDDEN). Waits for the server.
+// named iconic (WM_STATE) or hidden (_NET_WM_STATE_HIDDEN) by the manager, as
+// a compositing one (mutter) does to a window it keeps mapped, minimised or
+// on another workspace. Waits for the server.
 bool windowHidden();
 
 // The part of the window that lies on the screen, in window pixels (y

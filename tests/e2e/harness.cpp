@@ -332,6 +332,11 @@ WindowManager::WindowManager(const VirtualDisplay& display, const std::string& p
                   "<?xml version=\"1.0\"?>\n<JWM>\n<Desktops width=\"2\" height=\"1\"/>\n"
                   "<FocusModel>click</FocusModel>\n</JWM>\n");
         args = {"jwm"};
+    } else if (program == "mutter") {
+        // GNOME's manager as an X11 manager and compositor, drawing the screen
+        // with Mesa's software GL; with no session bus it says so and manages
+        // all the same (no session manager either).
+        args = {"mutter", "--x11", "--replace", "--sm-disable"};
     }
     // Its home, settings and caches (its log, fonts) are the test's own.
     std::vector<std::string> env =
@@ -694,6 +699,7 @@ void GameTest::TearDown() {
 void GameTest::startWindowManager(const std::string& program) {
     manager = std::make_unique<WindowManager>(*display, program);
     ASSERT_TRUE(manager->ok()) << program << " did not start";
+    shotsFromScreen = program == "mutter";
 }
 
 namespace {
@@ -838,7 +844,14 @@ Picture windowPixels(XDisplay* x, XWindow w, const Rect& area) {
 }
 
 Picture GameTest::grab(const std::string& label, const Rect& area) {
-    Picture picture = windowPixels(display->x(), window, area);
+    Display* x = display->x();
+    Picture picture;
+    Window child;
+    int atX = 0, atY = 0;
+    if (!shotsFromScreen)
+        picture = windowPixels(x, window, area);
+    else if (XTranslateCoordinates(x, window, DefaultRootWindow(x), area.x, area.y, &atX, &atY, &child))
+        picture = windowPixels(x, DefaultRootWindow(x), {atX, atY, area.width, area.height});
     recent[label] = picture;
     return picture;
 }

@@ -113,7 +113,10 @@ private:
 // Beside openbox: "i3" (tiling: it gives the window the whole screen) and
 // "jwm" (which hides a workspace's windows by unmapping their frames only and
 // gives the keyboard to the root window), each with a few settings of the
-// test's own (focus on click, two workspaces).
+// test's own (focus on click, two workspaces); and "mutter", a compositing
+// manager with its defaults (four workspaces): the screen shows each window as
+// the manager last copied its pixels, and a minimised window stays viewable,
+// named hidden (_NET_WM_STATE_HIDDEN).
 class WindowManager {
 public:
     explicit WindowManager(const VirtualDisplay& display, const std::string& program = "openbox");
@@ -372,6 +375,10 @@ public:
 
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<WindowManager> manager;
+    // Pictures are read from the screen at the window's place, not from the
+    // window: under a compositing manager (mutter) the window's own pixels
+    // are not what the player sees. Set by startWindowManager.
+    bool shotsFromScreen = false;
     TempDir folder;
     std::unique_ptr<GameProcess> game;
     XWindow window = 0;

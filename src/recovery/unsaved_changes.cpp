@@ -77,18 +77,28 @@ bool UnsavedChanges::claimFolder() {
 
 // From now on this game keeps its changes under a name of its own, as a
 // second game in the folder does: the copy at the shared name stays as it is.
+// Already under one that now refuses writes (made read-only or immutable
+// from outside), it takes another: named by the time now, which a later game
+// takes for a copy as it takes the first, and never a file that is there.
 void UnsavedChanges::writeElsewhere() {
-    writer.setPath(secondGameName(recoveryPathFor(mapPath), started, long(::getpid())));
+    const std::string shared = recoveryPathFor(mapPath);
+    const long processId = long(::getpid());
+    const std::string current = writer.path();
+    const std::time_t from = ownName ? std::time(nullptr) : started;
+    const std::string name = firstFreeName([&](int number) {
+        const std::string candidate = secondGameName(shared, from + number - 1, processId);
+        return candidate == current ? secondGameName(shared, from + number, processId) : candidate;
+    });
+    writer.setPath(name);
     ownName = true;
     copyHeld = announced = false;
 }
 
-// After a failed write at the shared name: whether the copy there is one this
-// game may not replace (another player's, in a folder they share) while the
+// After a failed write: whether the file where this game writes its copy is
+// one it may not replace (another player's at the shared name, in a folder
+// they share; its own, made read-only or immutable from outside) while the
 // folder itself takes new files.
 bool UnsavedChanges::copyIsNotOursToReplace() const {
-    if (ownName)
-        return false;
     const int fd = ::open(writer.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);

@@ -1,10 +1,14 @@
 // The recovery copy's policy played through without a window: an edit kept in
 // the copy, the copy offered to the next game and recovered, and a save that
 // removes it, with what the screens are asked to show.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -354,4 +358,67 @@ TEST_F(RecoveryPolicy, TheOfferIsOneNoteAndTheOtherCopiesAreNamedAsTheyAre) {
         << offer;
     EXPECT_EQ(shown.notes.back(),
               "3 more copies of unsaved changes are in this folder: map.unsaved.bmp and map.unsaved-*.bmp");
+}
+
+namespace {
+
+// Sets or clears a file's immutable flag (which stops root too); false where
+// the file system or the user may not.
+bool setImmutable(const std::string& path, bool immutable) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+// The file the game keeps its changes in is made immutable from outside:
+// first the copy at the shared name, then the one under the game's own name
+// it went on with. Each time the game goes on under a new name of its own,
+// and at the end its changes are in the last, whole.
+TEST_F(RecoveryPolicy, ACopyThatRefusesWritesIsLeftAndTheChangesGoOnUnderAnotherName) {
+    World world{BlockRegistry(sequentialSlots())};
+    saveFlat(world);
+    std::vector<std::string> frozen;
+    struct Thaw {
+        std::vector<std::string>& files;
+        ~Thaw() {
+            for (const std::string& file : files)
+                setImmutable(file, false);
+        }
+    } thaw{frozen};
+    Shown shown;
+    UnsavedChanges changes(world, "map.bmp", shown.screens(), testClock);
+    const auto editAndEnd = [&](int y, int id) {
+        world.setBlock(5, y, 7, id);
+        changes.edited(5, y, 7, id);
+        testing::internal::CaptureStdout();
+        changes.writeNow();
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(editAndEnd(6, 42), "Unsaved changes are kept in map.unsaved.bmp\n");
+    std::vector<std::string> names{"map.unsaved.bmp"};
+    for (int y : {7, 8}) {
+        if (!setImmutable(names.back(), true))
+            GTEST_SKIP() << "this file system or user cannot make " << names.back() << " immutable";
+        frozen.push_back(names.back());
+        const std::string said = editAndEnd(y, 36 + y);
+        const std::string kept = "Unsaved changes are kept in ";
+        ASSERT_EQ(said.rfind(kept, 0), 0u) << "after " << names.back() << " was made immutable: " << said;
+        const std::string name = said.substr(kept.size(), said.size() - kept.size() - 1);
+        EXPECT_EQ(copyNameKind("map.unsaved.bmp", name), CopyName::otherGame) << name;
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name << " again";
+        names.push_back(name);
+        World copy{BlockRegistry(sequentialSlots())};
+        ASSERT_TRUE(copy.loadFromBMP(name.c_str()));
+        for (int edited = 6; edited <= y; ++edited)
+            EXPECT_EQ(copy.getBlock(5, edited, 7), edited == 6 ? 42 : 36 + edited) << name << ", cell y " << edited;
+    }
+    EXPECT_EQ(changes.copyPath(), names.back());
 }

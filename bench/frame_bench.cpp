@@ -8,7 +8,8 @@
 // drawn back to back as mouse look draws them, frames timed at the buffer
 // swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments]
+//       [--layers_together=0|1] [--skip_behind=0|1] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -610,7 +611,8 @@ struct TurnFigures {
     double threadCpuPerFrame = 0;             // ms of the game's thread alone
     double fps = 0;                           // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
-    double faces = 0, groups = 0;             // drawn, on average over the turn
+    double faces = 0, groups = 0, lists = 0;  // drawn, and lists called, on average over the turn
+    double recorded = 0;                      // rectangles recorded in the coarse picture, on average
     Fragments fragments;                      // with --count_fragments: at 36 of the headings, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
@@ -626,11 +628,18 @@ double percentile(std::vector<double> values, double fraction) {
 std::vector<int> groupsPerFlushGiven;
 // --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
 bool countTurnFragments = false;
+// --layers_together=0|1, --skip_behind=0|1: World::callLayersTogether and
+// World::skipBehind for every turn instead of the game's own (-1).
+int layersTogetherGiven = -1, skipBehindGiven = -1;
 
 TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     const int groupsPerFlush = world->groupsPerFlush;
     if (groupsPerFlushTried >= 0)
         world->groupsPerFlush = groupsPerFlushTried;
+    if (layersTogetherGiven >= 0)
+        world->callLayersTogether = layersTogetherGiven != 0;
+    if (skipBehindGiven >= 0)
+        world->skipBehind = skipBehindGiven != 0;
     auto face = [&](int k) {
         View v = from;
         v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
@@ -643,12 +652,14 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     std::vector<double> intervals;
-    double faces = 0, groups = 0;
+    double faces = 0, groups = 0, lists = 0, recorded = 0;
     for (int k = 1; k <= swapTurnFrames; ++k) {
         face(k);
         display();
         faces += world->drawn.faces;
         groups += double(world->drawn.groups.size());
+        lists += world->drawn.lists;
+        recorded += world->drawn.recorded;
         const Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -662,6 +673,8 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     f.p95Interval = percentile(intervals, 0.95);
     f.faces = faces / swapTurnFrames;
     f.groups = groups / swapTurnFrames;
+    f.lists = lists / swapTurnFrames;
+    f.recorded = recorded / swapTurnFrames;
     for (int k = 0; countTurnFragments && k < swapTurnFrames; k += swapTurnFrames / 36) {
         face(k);
         const Fragments counted = countFragments();
@@ -707,6 +720,8 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                                                  state.counters["p95_interval_ms"] = f.p95Interval;
                                                  state.counters["faces_drawn"] = f.faces;
                                                  state.counters["groups_drawn"] = f.groups;
+                                                 state.counters["lists_called"] = f.lists;
+                                                 state.counters["rectangles_recorded"] = f.recorded;
                                                  state.counters["screens_of_fragments_made"] = f.fragments.made;
                                                  state.counters["screens_of_fragments_passing_depth"] =
                                                      f.fragments.passed;
@@ -762,6 +777,10 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
             turnRounds = std::max(1, std::atoi(argv[i] + 14));
         countTurnFragments = countTurnFragments || std::strcmp(argv[i], "--count_fragments") == 0;
+        if (std::strncmp(argv[i], "--layers_together=", 18) == 0)
+            layersTogetherGiven = std::atoi(argv[i] + 18);
+        if (std::strncmp(argv[i], "--skip_behind=", 14) == 0)
+            skipBehindGiven = std::atoi(argv[i] + 14);
         if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
             for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
                 groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));

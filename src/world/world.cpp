@@ -156,7 +156,8 @@ void World::display(unsigned atlas) {
     const auto hidden = [&](const FaceGroup& group, OcclusionPicture::Area& shown) {
         shown = everywhere;
         recorded.clear();
-        if (occlusion.hides(group.bounds))
+        // A group of one rectangle is that rectangle: its box needs no test of its own.
+        if (group.occluders.size() != 1 && occlusion.hides(group.bounds))
             return true;
         if (group.occluders.empty())
             return false;

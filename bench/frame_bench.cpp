@@ -8,7 +8,8 @@
 // drawn back to back as mouse look draws them, frames timed at the buffer
 // swap, each landscape against the flat world in alternating rounds.
 //
-//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments] [Google Benchmark flags]
+//   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments]
+//       [--switches=AB,CD,...] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -610,7 +611,8 @@ struct TurnFigures {
     double threadCpuPerFrame = 0;             // ms of the game's thread alone
     double fps = 0;                           // frames over the turn's wall time
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
-    double faces = 0, groups = 0;             // drawn, on average over the turn
+    double faces = 0, groups = 0, lists = 0;  // drawn, and lists called, on average over the turn
+    double recorded = 0;                      // rectangles recorded in the coarse picture, on average
     Fragments fragments;                      // with --count_fragments: at 36 of the headings, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
@@ -626,11 +628,20 @@ double percentile(std::vector<double> values, double fraction) {
 std::vector<int> groupsPerFlushGiven;
 // --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
 bool countTurnFragments = false;
+// --switches=AB,CD,...: each round turns with World::callLayersTogether = A
+// and World::skipBehind = B (0 or 1), then C and D, ..., instead of the
+// game's own (-1): the ways compared in the same rounds.
+std::vector<int> switchesGiven;
 
-TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
+TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTried) {
     const int groupsPerFlush = world->groupsPerFlush;
+    const bool layersTogether = world->callLayersTogether, skipBehind = world->skipBehind;
     if (groupsPerFlushTried >= 0)
         world->groupsPerFlush = groupsPerFlushTried;
+    if (switchesTried >= 0) {
+        world->callLayersTogether = switchesTried / 10 != 0;
+        world->skipBehind = switchesTried % 10 != 0;
+    }
     auto face = [&](int k) {
         View v = from;
         v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
@@ -643,12 +654,14 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     std::vector<double> intervals;
-    double faces = 0, groups = 0;
+    double faces = 0, groups = 0, lists = 0, recorded = 0;
     for (int k = 1; k <= swapTurnFrames; ++k) {
         face(k);
         display();
         faces += world->drawn.faces;
         groups += double(world->drawn.groups.size());
+        lists += world->drawn.lists;
+        recorded += world->drawn.recorded;
         const Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -662,6 +675,8 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
     f.p95Interval = percentile(intervals, 0.95);
     f.faces = faces / swapTurnFrames;
     f.groups = groups / swapTurnFrames;
+    f.lists = lists / swapTurnFrames;
+    f.recorded = recorded / swapTurnFrames;
     for (int k = 0; countTurnFragments && k < swapTurnFrames; k += swapTurnFrames / 36) {
         face(k);
         const Fragments counted = countFragments();
@@ -669,6 +684,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried) {
         f.fragments.passed += counted.passed / 36;
     }
     world->groupsPerFlush = groupsPerFlush;
+    world->callLayersTogether = layersTogether, world->skipBehind = skipBehind;
     return f;
 }
 
@@ -686,35 +702,42 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
     View onFlatGround = spawn;
     onFlatGround.eye.y = 2.5f;
     const std::vector<int> flushes = groupsPerFlushGiven.empty() ? std::vector<int>{-1} : groupsPerFlushGiven;
+    const std::vector<int> switches = switchesGiven.empty() ? std::vector<int>{-1} : switchesGiven;
     for (int round = 0; round < rounds; ++round)
         for (const int flush : flushes)
-            for (const auto& named : worlds) {
-                const std::string name = named.first + (flush >= 0 ? "/flush_" + std::to_string(flush) : "");
-                World* const drawn = named.second;
-                const View from = drawn == &flat ? onFlatGround : spawn;
-                benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
-                                             [name, drawn, from, flush](benchmark::State& state) {
-                                                 World* const game = world;
-                                                 world = drawn;
-                                                 TurnFigures f;
-                                                 for (auto _ : state)
-                                                     f = turnOnce(from, flush);
-                                                 swapTurnRounds[name].push_back(f);
-                                                 state.counters["cpu_per_frame_ms"] = f.cpuPerFrame;
-                                                 state.counters["thread_cpu_per_frame_ms"] = f.threadCpuPerFrame;
-                                                 state.counters["fps"] = f.fps;
-                                                 state.counters["mean_interval_ms"] = f.meanInterval;
-                                                 state.counters["p95_interval_ms"] = f.p95Interval;
-                                                 state.counters["faces_drawn"] = f.faces;
-                                                 state.counters["groups_drawn"] = f.groups;
-                                                 state.counters["screens_of_fragments_made"] = f.fragments.made;
-                                                 state.counters["screens_of_fragments_passing_depth"] =
-                                                     f.fragments.passed;
-                                                 world = game;
-                                             })
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(1);
-            }
+            for (const int switched : switches)
+                for (const auto& named : worlds) {
+                    char switchName[16];
+                    std::snprintf(switchName, sizeof switchName, "/switches_%02d", switched);
+                    const std::string name = named.first + (flush >= 0 ? "/flush_" + std::to_string(flush) : "") +
+                                             (switched >= 0 ? switchName : "");
+                    World* const drawn = named.second;
+                    const View from = drawn == &flat ? onFlatGround : spawn;
+                    benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
+                                                 [name, drawn, from, flush, switched](benchmark::State& state) {
+                                                     World* const game = world;
+                                                     world = drawn;
+                                                     TurnFigures f;
+                                                     for (auto _ : state)
+                                                         f = turnOnce(from, flush, switched);
+                                                     swapTurnRounds[name].push_back(f);
+                                                     state.counters["cpu_per_frame_ms"] = f.cpuPerFrame;
+                                                     state.counters["thread_cpu_per_frame_ms"] = f.threadCpuPerFrame;
+                                                     state.counters["fps"] = f.fps;
+                                                     state.counters["mean_interval_ms"] = f.meanInterval;
+                                                     state.counters["p95_interval_ms"] = f.p95Interval;
+                                                     state.counters["faces_drawn"] = f.faces;
+                                                     state.counters["groups_drawn"] = f.groups;
+                                                     state.counters["lists_called"] = f.lists;
+                                                     state.counters["rectangles_recorded"] = f.recorded;
+                                                     state.counters["screens_of_fragments_made"] = f.fragments.made;
+                                                     state.counters["screens_of_fragments_passing_depth"] =
+                                                         f.fragments.passed;
+                                                     world = game;
+                                                 })
+                        ->Unit(benchmark::kMillisecond)
+                        ->Iterations(1);
+                }
 }
 
 void printTurnSummary() {
@@ -762,6 +785,9 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--turn_rounds=", 14) == 0)
             turnRounds = std::max(1, std::atoi(argv[i] + 14));
         countTurnFragments = countTurnFragments || std::strcmp(argv[i], "--count_fragments") == 0;
+        if (std::strncmp(argv[i], "--switches=", 11) == 0)
+            for (const char* n = argv[i] + 11; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
+                switchesGiven.push_back(std::atoi(n));
         if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
             for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
                 groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));

@@ -451,17 +451,22 @@ bool OcclusionPicture::hides(const Box& box) const {
     return reach == Reach::nowhere || (reach == Reach::squares && !shows);
 }
 
-OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& known) const {
+OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& known, bool* behindAll) const {
     Area area;
+    bool leftOut = false; // a square inside `known`, not looked at
     const Reach reach = withSquaresShowing(box, [&](const Squares& under, auto tileBehind, auto behind) {
         // A square inside `known` cannot widen it: it need not be looked at.
         if (under.col0 * squareWidth >= known.x0 && (under.col1 + 1) * squareWidth <= known.x1 &&
-            under.row0 * squareHeight >= known.y0 && (under.row1 + 1) * squareHeight <= known.y1)
+            under.row0 * squareHeight >= known.y0 && (under.row1 + 1) * squareHeight <= known.y1) {
+            leftOut = true;
             return;
+        }
         const auto shows = [&](int row, int col) {
             if (col * squareWidth >= known.x0 && (col + 1) * squareWidth <= known.x1 &&
-                row * squareHeight >= known.y0 && (row + 1) * squareHeight <= known.y1)
+                row * squareHeight >= known.y0 && (row + 1) * squareHeight <= known.y1) {
+                leftOut = true;
                 return false;
+            }
             return !tileBehind(tiles[std::size_t(row / tileSize) * tileColumns + col / tileSize]) && !behind(row, col);
         };
         const auto rowShows = [&](int row, int col0, int col1) {
@@ -492,5 +497,7 @@ OcclusionPicture::Area OcclusionPicture::shownArea(const Box& box, const Area& k
         area = {col0 * squareWidth, row0 * squareHeight, std::min(width, (col1 + 1) * squareWidth),
                 std::min(height, (row1 + 1) * squareHeight)};
     });
+    if (behindAll)
+        *behindAll = reach == Reach::nowhere || (reach == Reach::squares && area.empty() && !leftOut);
     return reach == Reach::everywhere ? Area{0, 0, width, height} : area;
 }

@@ -54,8 +54,10 @@ public:
     // around the squares where it does not lie beyond the recorded
     // occluders: none of its pixels outside it can pass the depth test.
     // Empty where hides(box). Squares inside `known` (shown already by
-    // something else) are left out, as they cannot widen it.
-    Area shownArea(const Box& box, const Area& known) const;
+    // something else) are left out, as they cannot widen it. `behindAll`,
+    // when given, tells whether it lies behind what is recorded wherever it
+    // may cover, no square left out: recorded, it would add nothing.
+    Area shownArea(const Box& box, const Area& known, bool* behindAll = nullptr) const;
 
 private:
     struct Projected {

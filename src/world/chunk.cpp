@@ -186,8 +186,8 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
     groupQuads(world, quads);
 
     if (displayList == 0) {
-        displayList = glGenLists(groupCount);
-        releaseDisplayList = [](unsigned first) { glDeleteLists(first, groupCount); };
+        displayList = glGenLists(listCount);
+        releaseDisplayList = [](unsigned first) { glDeleteLists(first, listCount); };
     }
     // Each group's list holds its faces plane by plane, the plane nearest to
     // any eye that sees their fronts first (of faces looking toward +z, the
@@ -195,11 +195,11 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
     // the depth test turns its pixels away before they are textured. Faces of
     // one facing never meet at one depth, so the order changes no pixel.
     // Within a plane they keep the order they were built in.
-    static std::vector<const Quad*> byGroup[groupCount];
-    for (auto& list : byGroup)
+    static std::vector<const Quad*> byList[listCount];
+    for (auto& list : byList)
         list.clear();
     for (const Quad& quad : quads)
-        byGroup[groupOfQuad(quad)].push_back(&quad);
+        byList[groupOfQuad(quad)].push_back(&quad);
     for (int g = 0; g < sortedGroupCount; ++g) {
         const Side facing = facingOfGroup(g);
         const int axis = axisOf(facing);
@@ -207,22 +207,31 @@ void Chunk::updateDisplayList(const World& world, unsigned atlas) {
         const auto plane = [axis](const Quad* q) {
             return along(Vector(q->corners[0].x, q->corners[0].y, q->corners[0].z), axis);
         };
-        std::stable_sort(byGroup[g].begin(), byGroup[g].end(),
+        std::stable_sort(byList[g].begin(), byList[g].end(),
                          [&](const Quad* a, const Quad* b) { return toward * plane(a) < toward * plane(b); });
     }
-    // Only groups with faces get a list; one emptied since it was last
+    // A part's layers looking one way, nearest to the eyes that see them first.
+    for (int part = 0; part < partsPerChunk; ++part)
+        for (int side = 0; side < sideCount; ++side)
+            for (int step = 0; step < layersPerPart; ++step) {
+                const auto& layer =
+                    byList[groupOf(part, side, towardPlus(Side(side)) ? layersPerPart - 1 - step : step)];
+                auto& whole = byList[groupCount + part * sideCount + side];
+                whole.insert(whole.end(), layer.begin(), layer.end());
+            }
+    // Only lists with faces are compiled; one emptied since it was last
     // filled is emptied too, so that it lets go of what it held.
-    for (int g = 0; g < groupCount; ++g) {
-        if (byGroup[g].empty() && !listFilled[g])
+    for (int l = 0; l < listCount; ++l) {
+        if (byList[l].empty() && !listFilled[l])
             continue;
-        glNewList(displayList + unsigned(g), GL_COMPILE);
-        listFilled[g] = !byGroup[g].empty();
-        if (listFilled[g]) {
+        glNewList(displayList + unsigned(l), GL_COMPILE);
+        listFilled[l] = !byList[l].empty();
+        if (listFilled[l]) {
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, atlas);
             glColor3f(1, 1, 1);
             glBegin(GL_QUADS);
-            for (const Quad* quad : byGroup[g])
+            for (const Quad* quad : byList[l])
                 for (const QuadVertex& v : quad->corners) {
                     glTexCoord2f(v.u, v.v);
                     glVertex3f(v.x, v.y, v.z);
@@ -252,4 +261,9 @@ void Chunk::display() const {
 void Chunk::displayGroup(int g) const {
     if (displayList != 0 && groups[g].quads > 0)
         glCallList(displayList + unsigned(g));
+}
+
+void Chunk::displayFacing(int part, int side) const {
+    if (displayList != 0 && listFilled[std::size_t(groupCount + part * sideCount + side)])
+        glCallList(displayList + unsigned(groupCount + part * sideCount + side));
 }

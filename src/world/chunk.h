@@ -49,6 +49,11 @@ constexpr Side facingOfGroup(int g) { return Side(g / layersPerPart % sideCount)
 // see them, so they are drawn only then, whichever way they look.
 constexpr int insideGroup = sortedGroupCount;
 constexpr int groupCount = sortedGroupCount + 1;
+// After the groups' lists, one for each part and way of looking with the
+// faces of all its layers, in the order the layers come: where the culling
+// keeps every layer, one list call draws them all.
+constexpr int facingListCount = partsPerChunk * sideCount;
+constexpr int listCount = groupCount + facingListCount;
 
 struct FaceGroup {
     int quads = 0;
@@ -58,19 +63,21 @@ struct FaceGroup {
 
 struct Chunk {
     int blocks[cellsPerChunk] = {}; // block IDs, see cellIndex
-    // 0 until the first rebuild; then the first of groupCount consecutive
-    // lists, list displayList + g holding the faces of group g.
+    // 0 until the first rebuild; then the first of listCount consecutive
+    // lists, list displayList + g holding the faces of group g, list
+    // displayList + groupCount + part * sideCount + side those of a part's
+    // layers looking toward side.
     unsigned displayList = 0;
     // Set with the lists by the drawing code, so that a world that is never
     // drawn (a tool's) needs no GL at all.
     void (*releaseDisplayList)(unsigned) = nullptr;
-    bool dirty = true;                  // the lists must be rebuilt before the next draw
-    bool occludersStale = false;        // a cell diagonally across an edge changed: redo the occluders
-    int quadCount = 0;                  // quads in the lists as last built
-    FaceGroup groups[groupCount];       // the lists' groups as last built
-    FaceGroup parts[partsPerChunk];     // each part's faces together: counts and bounds, no occluders
-    std::bitset<groupCount> listFilled; // which groups' lists hold faces
-    SideLinks links;                    // the sides that open onto one another, as last built
+    bool dirty = true;                 // the lists must be rebuilt before the next draw
+    bool occludersStale = false;       // a cell diagonally across an edge changed: redo the occluders
+    int quadCount = 0;                 // quads in the lists as last built
+    FaceGroup groups[groupCount];      // the lists' groups as last built
+    FaceGroup parts[partsPerChunk];    // each part's faces together: counts and bounds, no occluders
+    std::bitset<listCount> listFilled; // which lists hold faces
+    SideLinks links;                   // the sides that open onto one another, as last built
     int chunkX = 0, chunkY = 0, chunkZ = 0;
 
     Chunk() = default;
@@ -108,6 +115,8 @@ struct Chunk {
     void display() const;
     // Calls group g's list, if it holds faces.
     void displayGroup(int g) const;
+    // Calls the list of all the layers of `part` looking toward `side`, if it holds faces.
+    void displayFacing(int part, int side) const;
 
     // The chunk's cube in world units.
     Box bounds() const { return Box::cell(chunkX, chunkY, chunkZ).scaled(float(chunkSize)); }

@@ -42,6 +42,8 @@ void World::display(unsigned atlas) {
     drawn.groups.clear();
     drawn.faces = 0;
     drawn.scissored = 0;
+    drawn.lists = 0;
+    drawn.recorded = 0;
     float clip[16];
     currentClipMatrix(clip);
     const Frustum view = Frustum::fromClipMatrix(clip);
@@ -115,43 +117,59 @@ void World::display(unsigned atlas) {
     if (perspective)
         sortNearestFirst(eye, seen);
     std::bitset<chunkCount> counted;
-    // The flush comes before the next group, not after the last one
-    // counted: a frame whose groups end there leaves its last batch to the
-    // swap, which hands it over anyway, instead of waking the rasteriser's
+    std::size_t sinceFlush = 0;
+    // The flush comes before the next list, not after the last one called:
+    // a frame whose lists end there leaves its last batch to the swap,
+    // which hands it over anyway, instead of waking the rasteriser's
     // threads once more for nothing.
-    const auto drawGroup = [&](const ChunkCoords& c, int g, const OcclusionPicture::Area& area) {
-        if (groupsPerFlush > 0 && !drawn.groups.empty() && drawn.groups.size() % std::size_t(groupsPerFlush) == 0)
-            glFlush();
-        scissorTo(area);
+    const auto countDrawn = [&](const ChunkCoords& c, int g, const OcclusionPicture::Area& area) {
         drawn.scissored +=
             scissor && (area.x0 > 0 || area.y0 > 0 || area.x1 < viewport[2] || area.y1 < viewport[3]) ? 1 : 0;
-        chunkAt(c).displayGroup(g);
         if (!counted[chunkNumber(c.x, c.y, c.z)]) {
             counted.set(chunkNumber(c.x, c.y, c.z));
             drawn.chunks.push_back(c);
         }
         drawn.groups.push_back({c, g});
         drawn.faces += chunkAt(c).groups[g].quads;
+        ++sinceFlush;
     };
+    const auto beforeList = [&](const OcclusionPicture::Area& area) {
+        if (groupsPerFlush > 0 && sinceFlush >= std::size_t(groupsPerFlush)) {
+            glFlush();
+            sinceFlush = 0;
+        }
+        scissorTo(area);
+        ++drawn.lists;
+    };
+    const auto drawGroup = [&](const ChunkCoords& c, int g, const OcclusionPicture::Area& area) {
+        beforeList(area);
+        chunkAt(c).displayGroup(g);
+        countDrawn(c, g, area);
+    };
+    // What of a group kept goes into the picture: its rectangles but those
+    // wholly behind what is recorded already, which would add nothing.
+    static std::vector<const Occluder*> recorded; // reused: frames are drawn one at a time
     // A group's box may show past the hills in front of it where none of
     // its faces does: its rectangles of faces, all of them hidden, hide it.
     // Drawn, its faces need no pixel outside the squares where one of its
     // rectangles shows: the scissor box leaves the rest to the rasteriser.
     const auto hidden = [&](const FaceGroup& group, OcclusionPicture::Area& shown) {
         shown = everywhere;
-        if (occlusion.hides(group.bounds))
+        recorded.clear();
+        // A group of one rectangle is that rectangle: its box needs no test of its own.
+        if (group.occluders.size() != 1 && occlusion.hides(group.bounds))
             return true;
         if (group.occluders.empty())
             return false;
-        if (!scissor) {
-            for (const Occluder& occluder : group.occluders)
-                if (!occlusion.hides(occluder.area))
-                    return false;
-            return true;
-        }
+        // Without the scissor boxes the same test decides, so that they
+        // change nothing but the fragments made.
         shown = OcclusionPicture::Area();
-        for (const Occluder& occluder : group.occluders)
-            shown.add(occlusion.shownArea(occluder.area, shown));
+        for (const Occluder& occluder : group.occluders) {
+            bool behindAll = false;
+            shown.add(occlusion.shownArea(occluder.area, shown, skipBehind ? &behindAll : nullptr));
+            if (!behindAll)
+                recorded.push_back(&occluder);
+        }
         return shown.empty();
     };
     const int passes = backFaces && !anyFacing ? 2 : 1;
@@ -168,7 +186,17 @@ void World::display(unsigned atlas) {
                 // A part wholly behind what is drawn needs no look at its groups.
                 if (chunk.parts[part].quads == 0 || (hideOccluded && occlusion.hides(chunk.parts[part].bounds)))
                     continue;
-                for (int s = 0; s < sideCount; ++s)
+                for (int s = 0; s < sideCount; ++s) {
+                    // The layers kept, each with where it may show; when they
+                    // are all the layers with faces, the part's list of all
+                    // of them draws them in one call, within one box round
+                    // where any of them may show. What each layer records in
+                    // the picture goes in before the next is tested, as when
+                    // each is drawn before the next: the lists draw in that
+                    // order, and only the picture needs it.
+                    int kept[layersPerPart];
+                    OcclusionPicture::Area shownOf[layersPerPart], together;
+                    int keptCount = 0, withFaces = 0;
                     for (int step = 0; step < layersPerPart; ++step) {
                         // Of faces looking toward +y, say, the highest come first.
                         const bool plus = towardPlus(Side(s));
@@ -176,6 +204,7 @@ void World::display(unsigned atlas) {
                         const FaceGroup& group = chunk.groups[groupOf(part, s, layer)];
                         if (group.quads == 0)
                             continue;
+                        ++withFaces;
                         // Some face of the group may turn its front to the eye
                         // when the eye is beyond the furthest-back of its planes.
                         const Vector& back = plus ? group.bounds.min : group.bounds.max;
@@ -186,11 +215,24 @@ void World::display(unsigned atlas) {
                         OcclusionPicture::Area shown = everywhere;
                         if (hideOccluded && hidden(group, shown))
                             continue;
-                        drawGroup(c, groupOf(part, s, layer), shown);
+                        kept[keptCount] = groupOf(part, s, layer);
+                        shownOf[keptCount++] = shown;
+                        together.add(shown);
                         if (hideOccluded && pass == 0)
-                            for (const Occluder& occluder : group.occluders)
-                                occlusion.add(occluder);
+                            for (const Occluder* occluder : recorded) {
+                                occlusion.add(*occluder);
+                                ++drawn.recorded;
+                            }
                     }
+                    if (keptCount > 1 && keptCount == withFaces && callLayersTogether) {
+                        beforeList(together);
+                        chunk.displayFacing(part, s);
+                        for (int k = 0; k < keptCount; ++k)
+                            countDrawn(c, kept[k], together);
+                    } else
+                        for (int k = 0; k < keptCount; ++k)
+                            drawGroup(c, kept[k], shownOf[k]);
+                }
             }
         }
     if (scissor) {

@@ -42,6 +42,15 @@ struct World {
     // the buffer swap hands over what is left.
     // The picture is the same: flushing changes only when the work is done.
     int groupsPerFlush = 64;
+    // Whether the layers of a part that look one way are drawn by one list
+    // call, the part's list of all of them, when the culling keeps every
+    // one of them that holds faces: fewer calls for the same faces. The
+    // picture is the same.
+    bool callLayersTogether = true;
+    // Whether a group's rectangles of faces that lie wholly behind what the
+    // coarse picture records are left out of it: they would add nothing.
+    // The picture is the same.
+    bool skipBehind = true;
     // What the last display() called: the chunks and the groups of faces in
     // drawing order, and how many faces.
     struct Drawn {
@@ -53,6 +62,8 @@ struct World {
         std::vector<Group> groups;
         int faces = 0;
         int scissored = 0; // groups drawn within a scissor box narrower than the picture
+        int lists = 0;     // display lists called for them
+        int recorded = 0;  // rectangles of their faces recorded in the coarse picture
     } drawn;
 
     // Builds the registry and its atlas (needs a current GL context) and an all-air world.

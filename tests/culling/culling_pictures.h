@@ -30,6 +30,7 @@ struct Picture {
     int faces = 0;
     std::vector<ChunkCoords> chunks;
     int scissored = 0;                       // groups drawn within a scissor box narrower than the picture
+    int groups = 0, lists = 0;               // drawn, and the display lists called for them
     float modelView[16] = {}, clip[16] = {}; // the camera, column-major
 };
 
@@ -185,6 +186,8 @@ protected:
         picture.faces = world.drawn.faces;
         picture.chunks = world.drawn.chunks;
         picture.scissored = world.drawn.scissored;
+        picture.groups = int(world.drawn.groups.size());
+        picture.lists = world.drawn.lists;
         return picture;
     }
 
@@ -222,6 +225,7 @@ protected:
         EXPECT_EQ(differingPixels(draw(world, v.eye, angle, true, true, true), culled), 0);
         world.groupsPerFlush = groupsPerFlush;
         expectSameWithoutScissorBoxes(world, v.eye, angle, culled);
+        expectSameWithEachGroupsListAndEveryRectangle(world, v.eye, angle, culled);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(unhidden, whole), tiesBehind);
         EXPECT_LE(expectOnlyTiesAtBlockEdges(culled, facing), tiesBehind);
         // Leaving out the faces turned away changes only pixels on the
@@ -264,6 +268,23 @@ protected:
         return culled.scissored;
     }
 
+    // A part's layers looking one way called by the one list of all of
+    // them, and the rectangles wholly behind what the coarse picture holds
+    // left out of it, change no pixel: each group's own list, and every
+    // rectangle of the groups drawn recorded, draw the very same picture.
+    // Returns how many fewer lists than groups the culled picture called.
+    static int expectSameWithEachGroupsListAndEveryRectangle(World& world, Vector eye, Angle angle,
+                                                             const Picture& culled) {
+        world.callLayersTogether = world.skipBehind = false;
+        const Picture oneByOne = draw(world, eye, angle, true, true, true);
+        world.callLayersTogether = world.skipBehind = true;
+        EXPECT_EQ(oneByOne.lists, oneByOne.groups);
+        EXPECT_LE(culled.lists, culled.groups);
+        EXPECT_EQ(differingPixels(oneByOne, culled), 0)
+            << "a part's list of all its layers, or the rectangles left out of the coarse picture, changed the picture";
+        return culled.groups - culled.lists;
+    }
+
     // Views of every kind at places drawn at random (the same ones every
     // run, from `seed`): on the ground, high above it, above the world,
     // outside its sides, in caves and under water (where the world has any
@@ -303,7 +324,7 @@ protected:
                                                   "outside the world", "in a cave", "under water"};
         int views = 0;
         for (int kind = 0; kind < kindCount; ++kind) {
-            long facesWhole = 0, facesCulled = 0, scissored = 0;
+            long facesWhole = 0, facesCulled = 0, scissored = 0, listsSaved = 0;
             for (int n = 0, tries = 0; n < perKind && tries < 2000; ++tries) {
                 const int x = column(), z = column(), surface = top(x, z);
                 Vector eye;
@@ -352,6 +373,7 @@ protected:
                 const Picture culled = draw(world, eye, angle, true, true, true);
                 expectOnlyTiesAtBlockEdges(culled, whole);
                 scissored += expectSameWithoutScissorBoxes(world, eye, angle, culled);
+                listsSaved += expectSameWithEachGroupsListAndEveryRectangle(world, eye, angle, culled);
                 EXPECT_LE(culled.faces, whole.faces);
                 facesWhole += whole.faces, facesCulled += culled.faces;
                 ++n, ++views;
@@ -361,6 +383,7 @@ protected:
             }
             if (kind != UnderWater && facesWhole > 0) {
                 EXPECT_GT(scissored, 0) << kindNames[kind] << ": no group was drawn within a narrower scissor box";
+                EXPECT_GT(listsSaved, 0) << kindNames[kind] << ": no part's layers were called by one list";
             }
         }
         world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;

@@ -211,6 +211,30 @@ TEST(OcclusionPicture, ABoxShowsOnlyInTheSquaresWhereItIsNotBehindWhatWasDrawn) 
     // Reaching around the eye, it may show anywhere.
     const OcclusionPicture::Area around = picture.shownArea(Box(Vector(-1, -1, -1), Vector(1, 1, 1)), nothingKnown);
     EXPECT_TRUE(around.x0 == 0 && around.y0 == 0 && around.x1 == 800 && around.y1 == 600);
+
+    // Wholly behind what is recorded only where every square was looked at:
+    // a box wholly behind the wall, or off the screen, but not one that
+    // shows, nor one whose squares lie inside what shows already.
+    struct Case {
+        const char* what;
+        Box box;
+        OcclusionPicture::Area known;
+        bool behindAll;
+    };
+    const Case cases[] = {
+        {"wholly behind the wall", Box(Vector(-1, -1.5f, -30), Vector(1, -0.5f, -20)), nothingKnown, true},
+        {"off the screen", Box(Vector(100, -1, -10), Vector(101, 1, -5)), nothingKnown, true},
+        {"half above the wall", behind, nothingKnown, false},
+        {"in front of the wall", Box(Vector(-1, -1, -8), Vector(1, 1, -5)), nothingKnown, false},
+        {"wholly behind, inside what shows already", Box(Vector(-1, -1.5f, -30), Vector(1, -0.5f, -20)), everywhere,
+         false},
+        {"around the eye", Box(Vector(-1, -1, -1), Vector(1, 1, 1)), nothingKnown, false},
+    };
+    for (const Case& c : cases) {
+        bool behindAll = !c.behindAll;
+        picture.shownArea(c.box, c.known, &behindAll);
+        EXPECT_EQ(behindAll, c.behindAll) << c.what;
+    }
 }
 
 TEST(OcclusionPicture, TwoHalvesHideWhatLiesBehindTheirSeamOnlyWhenTheirEdgesJoin) {

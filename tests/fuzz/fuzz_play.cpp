@@ -1718,9 +1718,15 @@ void startSecondGameStarter() {
         MapCells flat;
         world.copyCells(flat);
         SecondGameRequest request;
-        while (::read(socket[1], &request, sizeof request) == ssize_t(sizeof request))
+        for (;;) {
+            const ssize_t got = ::read(socket[1], &request, sizeof request);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != ssize_t(sizeof request))
+                break;
             if (::fork() == 0)
                 playSecondGame(world, flat, request, socket[1]);
+        }
         ::_exit(0);
     }
     ::close(socket[1]);
@@ -1737,9 +1743,16 @@ std::string startSecondGame(const std::vector<std::pair<Cell, int>>& changes) {
     }
     std::snprintf(request.folder, sizeof request.folder, "%s", scratchFolder.c_str());
     char reply[4200];
-    ssize_t got = -1;
-    if (::write(secondGameStarter, &request, sizeof request) == ssize_t(sizeof request))
-        got = ::read(secondGameStarter, reply, sizeof reply - 1);
+    // libFuzzer's alarm (its -timeout watch, set without SA_RESTART) may
+    // break into either call, and a busy machine can keep the second game a while.
+    ssize_t sent = -1, got = -1;
+    do
+        sent = ::write(secondGameStarter, &request, sizeof request);
+    while (sent < 0 && errno == EINTR);
+    if (sent == ssize_t(sizeof request))
+        do
+            got = ::read(secondGameStarter, reply, sizeof reply - 1);
+        while (got < 0 && errno == EINTR);
     if (got <= 0) {
         std::fprintf(stderr, "play fuzzer: the second game did not start\n");
         std::abort();
@@ -2201,7 +2214,12 @@ int endInAChild() {
         ::_exit(3); // "End" did not end the game
     }
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+    pid_t waited = -1;
+    if (pid > 0)
+        do // through libFuzzer's alarm, which it sets without SA_RESTART
+            waited = ::waitpid(pid, &status, 0);
+        while (waited < 0 && errno == EINTR);
+    if (waited != pid)
         broken("\"End\" could not be run in a child");
     return status;
 }

@@ -49,6 +49,13 @@ std::vector<ServerTold> heardFromServer();
 // also a time away that ended before the game looked (held up meanwhile).
 bool keyboardLeftMeanwhile();
 
+// Around each frame drawn in the window (before the first drawing, after the
+// swap): a compositing manager takes each frame whole, once complete, and a
+// manager's request to be told when the window is drawn anew is answered.
+// A request is told as a change (windowChangeTold): the next idle draws.
+void beginFrame();
+void endFrame();
+
 // Whether the X server told of a change to the window since the last call:
 // its keyboard focus came or went (FocusIn, FocusOut), a property of it
 // changed (the manager's _NET_WM_STATE, WM_STATE: focused, hidden, ...) or

@@ -194,20 +194,20 @@ Bool focusFromWire(Display* display, XEvent* event, xEvent* wire) {
 
 // The frame-sync protocol of managers (_NET_WM_SYNC_REQUEST with a pair of
 // counters). The extended counter is odd while a frame is drawn and even
-// once it is complete: a compositor (mutter) holds its copy of the window
-// while it is odd and takes the window anew as it turns even, where going by
-// the X server's news of changed pixels alone it could keep a frame drawn
-// as it handled a change of the window (another window taking the
-// keyboard) off the screen for good. It tells of the frames it has shown
-// (_NET_WM_FRAME_DRAWN, _NET_WM_FRAME_TIMINGS). A manager that resizes the
-// window interactively (openbox) asks for a value of the basic counter once
-// the window is drawn anew; a compositor asks for a value of the extended one.
+// once it is complete: a compositor (mutter) takes the window's pixels as a
+// whole frame, not halfway through one, and tells of each frame it has
+// shown (_NET_WM_FRAME_DRAWN, _NET_WM_FRAME_TIMINGS), which also wakes a
+// game that waits on nothing else. A manager that resizes the window
+// interactively (openbox) asks for a value of the basic counter once the
+// window is drawn anew; a compositor asks for a value of the extended one.
 struct FrameSync {
     XSyncCounter basic = None, extended = None;
     Atom protocols = None, syncRequest = None, frameDrawn = None, frameTimings = None;
     std::int64_t value = 0;       // the extended counter's
     std::int64_t asked = 0;       // the extended counter's at the end of the next frame, at least
     std::int64_t basicAsked = -1; // the basic counter's after the next frame, if asked
+    bool composited = false;      // a compositor has told of a frame it showed
+    bool lastShown = false;       // it has shown the last frame drawn
     Bool (*convertMessage)(Display*, XEvent*, xEvent*) = nullptr;
 };
 FrameSync frameSync;
@@ -229,8 +229,15 @@ Bool messageFromWire(Display* display, XEvent* event, xEvent* wire) {
     if (!keep || event->xclient.window != serverTimes.window || event->xclient.format != 32)
         return keep;
     const XClientMessageEvent& message = event->xclient;
-    if (message.message_type == frameSync.frameDrawn || message.message_type == frameSync.frameTimings)
-        return False; // nothing waits on them: the game draws only on change
+    if (message.message_type == frameSync.frameDrawn) {
+        frameSync.composited = true;
+        // It may tell of several frames at once, the last first.
+        frameSync.lastShown = frameSync.lastShown ||
+                              messageValue(message.data.l[0], message.data.l[1]) >= frameSync.value;
+        return False;
+    }
+    if (message.message_type == frameSync.frameTimings)
+        return False;
 
     if (message.message_type == frameSync.protocols && Atom(message.data.l[0]) == frameSync.syncRequest) {
         const std::int64_t value = messageValue(message.data.l[2], message.data.l[3]);
@@ -301,10 +308,19 @@ void endFrame() {
     if (frameSync.value % 2 == 1)
         ++frameSync.value;
     setCounter(display, frameSync.extended, frameSync.value);
+    frameSync.lastShown = false;
     if (frameSync.basicAsked >= 0)
         setCounter(display, frameSync.basic, frameSync.basicAsked);
     frameSync.basicAsked = -1;
     XFlush(display);
+}
+
+std::optional<bool> lastFrameShown() {
+    if (!frameSync.composited)
+        return std::nullopt;
+    const bool shown = frameSync.lastShown;
+    frameSync.lastShown = false;
+    return shown;
 }
 
 bool windowChangeTold() {
@@ -432,7 +448,9 @@ void waitForInput(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         return;
     }
-    if (seconds <= 0 || XPending(display) > 0) // also sends what is buffered
+    // What was heard while reading replies is the caller's to handle first.
+    if (seconds <= 0 || XPending(display) > 0 || serverTimes.changeTold ||
+        frameSync.lastShown) // also sends what is buffered
         return;
     pollfd waiting{ConnectionNumber(display), POLLIN, 0};
     poll(&waiting, 1, int(std::ceil(seconds * 1000)));

@@ -24,7 +24,7 @@ need_packages() {
 
 # cpack -G DEB: dpkg-shlibdeps (dpkg-dev) and file.
 package_packages=(dpkg-dev file)
-game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev)
+game_packages=(build-essential cmake ninja-build pkg-config freeglut3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev libx11-dev libxext-dev)
 test_packages=(xvfb xauth xdotool openbox i3-wm jwm mutter strace fontconfig wmctrl imagemagick lintian libx11-dev libxtst-dev libgtest-dev libbenchmark-dev e2fsprogs clang libclang-rt-14-dev
     exfat-fuse exfatprogs fuse3 util-linux)
 

@@ -83,6 +83,7 @@ void display() {
     // The picture's place in the window; in a window of another size the rest
     // is black and nothing draws outside the picture. Both passes draw in
     // the picture's 800 x 600 units, scaled down with it in a small window.
+    beginFrame();
     const PicturePlace& place = picturePlace();
     glViewport(place.left, place.bottom, place.drawnWidth, place.drawnHeight);
     if (!place.fillsWindow()) {
@@ -100,5 +101,6 @@ void display() {
     draw2DPass();
     glDisable(GL_SCISSOR_TEST);
     glutSwapBuffers();
+    endFrame();
     frameDrawn();
 }

@@ -22,30 +22,39 @@ constexpr int chunksBuiltPerTitleIdle = 16;
 int framesAfterResize = 0;
 
 // The frames display has drawn, and idle's account of them. A compositing
-// manager (mutter) copies the window's pixels to the screen when the X
-// server tells it they changed, and can miss the last frame drawn while it
-// handles a change of the window (another window taking the keyboard, the
-// keyboard coming back): it then shows the frame before for good, since the
-// game draws only on change. So the last picture is drawn once more, at the
-// first idle after one in which nothing was drawn.
+// manager (mutter) can keep showing the frame before the last one drawn as
+// it handles a change of the window (another window taking the keyboard),
+// even as it tells it has shown the last one, and the game draws only on
+// change: so the last picture is drawn once more at the first idle after one
+// in which nothing was drawn, and, where the compositor tells of the frames
+// it has shown, once more as it tells it has shown the last one. Its news
+// wakes the game, which nothing else may do while it is paused.
 struct LastFrameRepeat {
     unsigned drawn = 0, seen = 0;
-    bool owed = false, posted = false;
+    bool owed = false, owedWhenShown = false, posted = false;
 };
 LastFrameRepeat repeat;
 
 void repeatTheLastFrame() {
     const unsigned drawn = repeat.drawn - repeat.seen;
     repeat.seen = repeat.drawn;
+    const bool shown = lastFrameShown().value_or(false); // taken every idle: it ends the wait
+    bool post = false;
     if (drawn == 0) {
-        if (repeat.owed)
-            glutPostRedisplay();
+        post = repeat.owed;
         repeat.posted = repeat.owed;
         repeat.owed = false;
-        return;
+    } else {
+        repeat.owed = !(repeat.posted && drawn == 1); // that one frame was the repeat
+        repeat.owedWhenShown = repeat.owedWhenShown || repeat.owed;
+        repeat.posted = false;
     }
-    repeat.owed = !(repeat.posted && drawn == 1); // that one frame was the repeat
-    repeat.posted = false;
+    if (repeat.owedWhenShown && shown) {
+        post = repeat.posted = true;
+        repeat.owedWhenShown = false;
+    }
+    if (post)
+        glutPostRedisplay();
 }
 
 bool sameView(const Player& a, const Player& b) {

@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h> // the converters of events read from the wire
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/sync.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -122,7 +123,7 @@ struct ServerTimes {
     Bool (*convertProperty)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertFocusIn)(Display*, XEvent*, xEvent*) = nullptr;
     Bool (*convertFocusOut)(Display*, XEvent*, xEvent*) = nullptr;
-    bool focusLeft = false; // the keyboard left the window since keyboardLeftMeanwhile asked
+    bool focusLeft = false;  // the keyboard left the window since keyboardLeftMeanwhile asked
     bool changeTold = false; // since windowChangeTold asked
     Bool (*convertXinput)(Display*, XGenericEventCookie*, xEvent*) = nullptr;
 };
@@ -163,7 +164,8 @@ Bool xinputFromWire(Display* display, XGenericEventCookie* cookie, xEvent* wire)
 
 Bool propertyFromWire(Display* display, XEvent* event, xEvent* wire) {
     const Bool keep = serverTimes.convertProperty(display, event, wire);
-    const bool active = event->xproperty.window == serverTimes.root && event->xproperty.atom == serverTimes.activeWindow;
+    const bool active = event->xproperty.window == serverTimes.root &&
+                        event->xproperty.atom == serverTimes.activeWindow;
     if (keep && (active || event->xproperty.window == serverTimes.window))
         serverTimes.changeTold = true;
     if (keep && active)
@@ -190,6 +192,88 @@ Bool focusFromWire(Display* display, XEvent* event, xEvent* wire) {
     return keep;
 }
 
+// The frame-sync protocol of managers (_NET_WM_SYNC_REQUEST with a pair of
+// counters). The extended counter is odd while a frame is drawn and even
+// once it is complete: a compositor (mutter) takes the window's pixels as a
+// whole frame, not halfway through one, and tells of each frame it has
+// shown (_NET_WM_FRAME_DRAWN, _NET_WM_FRAME_TIMINGS), which also wakes a
+// game that waits on nothing else. A manager that resizes the window
+// interactively (openbox) asks for a value of the basic counter once the
+// window is drawn anew; a compositor asks for a value of the extended one.
+struct FrameSync {
+    XSyncCounter basic = None, extended = None;
+    Atom protocols = None, syncRequest = None, frameDrawn = None, frameTimings = None;
+    std::int64_t value = 0;       // the extended counter's
+    std::int64_t asked = 0;       // the extended counter's at the end of the next frame, at least
+    std::int64_t basicAsked = -1; // the basic counter's after the next frame, if asked
+    bool composited = false;      // a compositor has told of a frame it showed
+    bool lastShown = false;       // it has shown the last frame drawn
+    Bool (*convertMessage)(Display*, XEvent*, xEvent*) = nullptr;
+};
+FrameSync frameSync;
+
+void setCounter(Display* display, XSyncCounter counter, std::int64_t value) {
+    XSyncValue wire;
+    XSyncIntsToValue(&wire, unsigned(value & 0xffffffff), int(value >> 32));
+    XSyncSetCounter(display, counter, wire);
+}
+
+std::int64_t messageValue(long low, long high) {
+    return std::int64_t(std::uint64_t(std::uint32_t(low)) | (std::uint64_t(std::uint32_t(high)) << 32));
+}
+
+// The protocol's messages are the game's alone: freeglut would take a
+// counter's value in the first field for the atom of a close request.
+Bool messageFromWire(Display* display, XEvent* event, xEvent* wire) {
+    const Bool keep = frameSync.convertMessage(display, event, wire);
+    if (!keep || event->xclient.window != serverTimes.window || event->xclient.format != 32)
+        return keep;
+    const XClientMessageEvent& message = event->xclient;
+    if (message.message_type == frameSync.frameDrawn) {
+        frameSync.composited = true;
+        // It may tell of several frames at once, the last first.
+        frameSync.lastShown = frameSync.lastShown ||
+                              messageValue(message.data.l[0], message.data.l[1]) >= frameSync.value;
+        return False;
+    }
+    if (message.message_type == frameSync.frameTimings)
+        return False;
+
+    if (message.message_type == frameSync.protocols && Atom(message.data.l[0]) == frameSync.syncRequest) {
+        const std::int64_t value = messageValue(message.data.l[2], message.data.l[3]);
+        if (message.data.l[4] != 0)
+            frameSync.asked = (std::max)(frameSync.asked, value);
+        else
+            frameSync.basicAsked = value;
+        serverTimes.changeTold = true; // the frame asked for is drawn at the next idle
+        return False;
+    }
+    return keep;
+}
+
+// Creates the counters and names them, and the protocol, on the window:
+// the manager reads them again as they change.
+void followFrameSync(Display* display, Window window) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XSyncQueryExtension(display, &event, &error) || !XSyncInitialize(display, &major, &minor))
+        return;
+    XSyncValue zero;
+    XSyncIntToValue(&zero, 0);
+    frameSync.basic = XSyncCreateCounter(display, zero);
+    frameSync.extended = XSyncCreateCounter(display, zero);
+    frameSync.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    frameSync.syncRequest = XInternAtom(display, "_NET_WM_SYNC_REQUEST", False);
+    frameSync.frameDrawn = XInternAtom(display, "_NET_WM_FRAME_DRAWN", False);
+    frameSync.frameTimings = XInternAtom(display, "_NET_WM_FRAME_TIMINGS", False);
+    frameSync.convertMessage = XESetWireToEvent(display, ClientMessage, messageFromWire);
+    const unsigned long counters[] = {frameSync.basic, frameSync.extended};
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_SYNC_REQUEST_COUNTER", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(counters), 2);
+    // freeglut named its own (WM_DELETE_WINDOW) as it made the window.
+    XChangeProperty(display, window, frameSync.protocols, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(&frameSync.syncRequest), 1);
+}
+
 // The values of a window's property of format 32 and of type `type`; none
 // when it has no such property.
 std::vector<unsigned long> propertyValues(Display* display, Window window, Atom property, Atom type) {
@@ -208,6 +292,36 @@ std::vector<unsigned long> propertyValues(Display* display, Window window, Atom 
 }
 
 } // namespace
+
+void beginFrame() {
+    Display* display = connection();
+    if (!display || frameSync.extended == None || frameSync.value % 2 == 1)
+        return;
+    setCounter(display, frameSync.extended, ++frameSync.value);
+}
+
+void endFrame() {
+    Display* display = connection();
+    if (!display || frameSync.extended == None)
+        return;
+    frameSync.value = (std::max)(frameSync.value + 1, frameSync.asked + frameSync.asked % 2);
+    if (frameSync.value % 2 == 1)
+        ++frameSync.value;
+    setCounter(display, frameSync.extended, frameSync.value);
+    frameSync.lastShown = false;
+    if (frameSync.basicAsked >= 0)
+        setCounter(display, frameSync.basic, frameSync.basicAsked);
+    frameSync.basicAsked = -1;
+    XFlush(display);
+}
+
+std::optional<bool> lastFrameShown() {
+    if (!frameSync.composited)
+        return std::nullopt;
+    const bool shown = frameSync.lastShown;
+    frameSync.lastShown = false;
+    return shown;
+}
 
 bool windowChangeTold() {
     const bool told = serverTimes.changeTold;
@@ -242,6 +356,7 @@ void followServerTimes() {
         XSelectInput(display, window, own.your_event_mask | FocusChangeMask | PropertyChangeMask);
         serverTimes.convertFocusIn = XESetWireToEvent(display, FocusIn, focusFromWire);
         serverTimes.convertFocusOut = XESetWireToEvent(display, FocusOut, focusFromWire);
+        followFrameSync(display, window);
     }
     int event = 0, error = 0;
     if (XQueryExtension(display, "XInputExtension", &serverTimes.xinputOpcode, &event, &error)) {
@@ -333,7 +448,9 @@ void waitForInput(double seconds) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         return;
     }
-    if (seconds <= 0 || XPending(display) > 0) // also sends what is buffered
+    // What was heard while reading replies is the caller's to handle first.
+    if (seconds <= 0 || XPending(display) > 0 || serverTimes.changeTold ||
+        frameSync.lastShown) // also sends what is buffered
         return;
     pollfd waiting{ConnectionNumber(display), POLLIN, 0};
     poll(&waiting, 1, int(std::ceil(seconds * 1000)));

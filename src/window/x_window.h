@@ -49,6 +49,17 @@ std::vector<ServerTold> heardFromServer();
 // also a time away that ended before the game looked (held up meanwhile).
 bool keyboardLeftMeanwhile();
 
+// Around each frame drawn in the window (before the first drawing, after the
+// swap): a compositing manager takes each frame whole, once complete, and a
+// manager's request to be told when the window is drawn anew is answered.
+// A request is told as a change (windowChangeTold): the next idle draws.
+void beginFrame();
+void endFrame();
+// Whether the compositor told, since the last call, that it has shown the
+// last frame drawn (_NET_WM_FRAME_DRAWN); none without a compositor that
+// tells of its frames.
+std::optional<bool> lastFrameShown();
+
 // Whether the X server told of a change to the window since the last call:
 // its keyboard focus came or went (FocusIn, FocusOut), a property of it
 // changed (the manager's _NET_WM_STATE, WM_STATE: focused, hidden, ...) or
@@ -62,7 +73,9 @@ bool managedByWindowManager();
 // release between them. Needs the game window to exist.
 void keepRepeatsFromReleasingKeys();
 
-// Returns when an X event is waiting or after `seconds`, whichever is first.
+// Returns when an X event is waiting or after `seconds`, whichever is first;
+// at once when reading replies heard what idle acts on and has yet to take
+// (windowChangeTold, lastFrameShown).
 void waitForInput(double seconds);
 
 // Whether key events reach the game window: it holds the keyboard focus, or

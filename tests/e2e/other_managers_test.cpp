@@ -138,19 +138,18 @@ std::string managerName(const testing::TestParamInfo<const char*>& manager) { re
 
 INSTANTIATE_TEST_SUITE_P(Managers, OtherManager, testing::Values("i3", "jwm", "mutter"), managerName);
 
-// A compositing manager copies the window's pixels to the screen when told
-// they changed, and may miss a frame drawn as the focus moves: the screen
-// then shows play for good while the game is paused.
+// A compositing manager may keep showing the frame before the one drawn as
+// the focus moves, even as it tells it has shown it: with no frame after it
+// the screen then shows play for good while the game is paused.
 using CompositingManager = OtherManager;
 
 // Play, and another window takes the keyboard: the pause menu shows on the
 // screen, every time; Esc plays on.
 TEST_P(CompositingManager, AnotherWindowTakingTheKeyboardShowsThePauseOnTheScreen) {
-    // On two busy cores a game that drew only on change lost the pause in
-    // 3 of 17 tries (3 runs of this journey, each failing); drawing the last
-    // frame once more still loses about 2 in 100 (4 of 12 runs fail).
-    GTEST_SKIP() << "mutter still misses the frame drawn as the keyboard moves about twice in a hundred tries: "
-                    "the game draws its last frame once more, which is not yet enough";
+    // On two busy cores the game that repeated its last frame only at an
+    // idle after one that drew nothing lost the pause in 2 of 15 runs: a
+    // paused game drew the pause once, mutter told it had shown it, and
+    // nothing woke the game for the repeat.
     ASSERT_NO_FATAL_FAILURE(launchActive());
     // Off the picture, where the manager may have placed it over it.
     const XWindow other = openOtherWindow();

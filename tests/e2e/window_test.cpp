@@ -1,5 +1,6 @@
 // The window from outside: its title, icon and fixed size, and the two ways
 // out of the game (closing the window, "End"), neither of which saves the world.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include <X11/Xatom.h> // after gtest: Xlib's macros clash with gtest's names
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/sync.h>
 
 namespace e2e {
 namespace {
@@ -75,16 +78,16 @@ TEST_F(WindowJourney, TitledFixedSizeAndClosingItSavesNothing) {
     EXPECT_EQ(changesFromFlatWorld(decodeMap(mapOfCopy(readFile(folder.file("map.unsaved.bmp"))))).size(), 1u);
 }
 
-// The window's _NET_WM_ICON property: for each icon, its width, height and
-// pixels (0xAARRGGBB). Empty when there is none.
-std::vector<unsigned long> iconProperty(Display* x, Window w) {
+// The window's property `name` of CARDINALs (the icon's: for each icon, its
+// width, height and pixels as 0xAARRGGBB). Empty when there is none.
+std::vector<unsigned long> cardinalProperty(Display* x, Window w, const char* name) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
     std::vector<unsigned long> words;
-    if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type, &format,
-                           &count, &left, &data) == Success &&
+    if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                           &left, &data) == Success &&
         data) {
         if (type == XA_CARDINAL && format == 32) // format 32 arrives as longs, each 32 bits
             words.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
@@ -93,11 +96,83 @@ std::vector<unsigned long> iconProperty(Display* x, Window w) {
     return words;
 }
 
+std::int64_t counterValue(Display* x, XSyncCounter counter) {
+    XSyncValue value;
+    if (!XSyncQueryCounter(x, counter, &value))
+        return -1;
+    return std::int64_t(XSyncValueHigh32(value)) * (std::int64_t(1) << 32) + XSyncValueLow32(value);
+}
+
+// A message of the frame-sync protocol to the window, as a manager sends it.
+void sendToWindow(Display* x, Window w, Atom type, const std::vector<long>& data) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size() && i < 5; ++i)
+        event.xclient.data.l[i] = data[i];
+    XSendEvent(x, w, False, NoEventMask, &event);
+    XFlush(x);
+}
+
+// The window takes part in the frame-sync protocol of managers and
+// compositors: a manager's request (openbox's, for the basic counter, as it
+// resizes the window) or a compositor's (mutter's, for the extended one) is
+// answered by a frame drawn; the extended counter is even between frames.
+// A compositor's news of the frames it showed, whose first field is a
+// counter's value, is never taken for the close request it may equal.
+TEST_F(WindowJourney, TheManagersFrameRequestsAreAnsweredAndItsFrameNewsClosesNothing) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    Display* x = display->x();
+    int syncEvent = 0, syncError = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XSyncQueryExtension(x, &syncEvent, &syncError) && XSyncInitialize(x, &major, &minor));
+    const Atom closeRequest = XInternAtom(x, "WM_DELETE_WINDOW", False);
+    const Atom syncRequest = XInternAtom(x, "_NET_WM_SYNC_REQUEST", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(x, window, &protocols, &count));
+    const std::vector<Atom> named(protocols, protocols + count);
+    XFree(protocols);
+    EXPECT_EQ(std::count(named.begin(), named.end(), closeRequest), 1);
+    EXPECT_EQ(std::count(named.begin(), named.end(), syncRequest), 1);
+    const std::vector<unsigned long> counters = cardinalProperty(x, window, "_NET_WM_SYNC_REQUEST_COUNTER");
+    ASSERT_EQ(counters.size(), 2u) << "the window names no basic and extended counter";
+    const XSyncCounter basic = counters[0], extended = counters[1];
+
+    const Atom wmProtocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const auto request = [&](std::int64_t value, bool ofExtended) {
+        sendToWindow(x, window, wmProtocols,
+                     {long(syncRequest), CurrentTime, long(value & 0xffffffff), long(value >> 32), ofExtended ? 1 : 0});
+    };
+    // A compositor's news with the close request's atom as its value; then a
+    // request, answered only once the news before it was read.
+    const std::int64_t asked = counterValue(x, extended) + 240;
+    for (const char* news : {"_NET_WM_FRAME_DRAWN", "_NET_WM_FRAME_TIMINGS"})
+        sendToWindow(x, window, XInternAtom(x, news, False), {long(closeRequest), 0, 0, 0, 0});
+    request(asked, true);
+    EXPECT_TRUE(waitUntil([&] { return counterValue(x, extended) >= asked; }))
+        << "the compositor's request was not answered: the counter stays at " << counterValue(x, extended);
+    EXPECT_EQ(counterValue(x, extended) % 2, 0) << "the extended counter is odd between frames";
+    EXPECT_TRUE(game->running()) << "the compositor's news of a frame closed the window";
+
+    for (const std::int64_t value : {std::int64_t(17), (std::int64_t(1) << 32) + 5}) {
+        request(value, false);
+        EXPECT_TRUE(waitUntil([&] { return counterValue(x, basic) == value; }))
+            << "the manager's request for " << value << " was not answered: the basic counter is "
+            << counterValue(x, basic);
+    }
+    EXPECT_TRUE(game->running());
+    const Picture title = shot("title");
+    pressStart(); // the game plays on as before
+    waitForChange("playing", title, title.whole());
+}
+
 // Task bars and window lists show the window's own icon: the one that the
 // desktop entry names, pixel for pixel at each size the window offers.
 TEST_F(WindowJourney, TheWindowCarriesTheDesktopIcon) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    const std::vector<unsigned long> words = iconProperty(display->x(), window);
+    const std::vector<unsigned long> words = cardinalProperty(display->x(), window, "_NET_WM_ICON");
     ASSERT_FALSE(words.empty()) << "the window has no icon";
     std::vector<int> sizes;
     for (std::size_t at = 0; at + 2 <= words.size();) {

@@ -26,9 +26,7 @@
 // Given a file rather than a folder (to replay a crash), it prints each
 // action before playing it.
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -75,6 +73,7 @@
 #include "recovery/origin.h"
 #include "recovery/schedule.h"
 #include "recovery/unsaved_changes.h"
+#include "support/immutable_file.h"
 #include "window/driver_pin.h"
 #include "window/x_window.h"
 #include "world/map_file.h"
@@ -1512,18 +1511,6 @@ std::string copyRenamedToSharedName(const Action& action) {
 // replaced, renamed or removed (as a copy of another player's, or a disk
 // that refuses new files), until the fuzzer lets them go.
 std::vector<std::string> frozen;
-
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
 
 void unfreezeAll() {
     for (const std::string& path : frozen)

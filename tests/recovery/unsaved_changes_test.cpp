@@ -1,9 +1,6 @@
 // The recovery copy's policy played through without a window: an edit kept in
 // the copy, the copy offered to the next game and recovered, and a save that
 // removes it, with what the screens are asked to show.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -26,6 +23,7 @@
 #include "recovery/unsaved_changes.h"
 #include "support/bytes.h"
 #include "support/folder.h"
+#include "support/immutable_file.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
 
@@ -359,24 +357,6 @@ TEST_F(RecoveryPolicy, TheOfferIsOneNoteAndTheOtherCopiesAreNamedAsTheyAre) {
     EXPECT_EQ(shown.notes.back(),
               "3 more copies of unsaved changes are in this folder: map.unsaved.bmp and map.unsaved-*.bmp");
 }
-
-namespace {
-
-// Sets or clears a file's immutable flag (which stops root too); false where
-// the file system or the user may not.
-bool setImmutable(const std::string& path, bool immutable) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
-
-} // namespace
 
 // The file the game keeps its changes in is made immutable from outside:
 // first the copy at the shared name, then the one under the game's own name

@@ -153,7 +153,10 @@ TEST_F(WindowJourney, TheManagersFrameRequestsAreAnsweredAndItsFrameNewsClosesNo
     request(asked, true);
     EXPECT_TRUE(waitUntil([&] { return counterValue(x, extended) >= asked; }))
         << "the compositor's request was not answered: the counter stays at " << counterValue(x, extended);
-    EXPECT_EQ(counterValue(x, extended) % 2, 0) << "the extended counter is odd between frames";
+    // The game may be in another frame by now (its answer is a change it
+    // draws on): that one too ends with the counter even.
+    EXPECT_TRUE(waitUntil([&] { return counterValue(x, extended) % 2 == 0; }))
+        << "the extended counter stays odd: a frame never ended";
     EXPECT_TRUE(game->running()) << "the compositor's news of a frame closed the window";
 
     for (const std::int64_t value : {std::int64_t(17), (std::int64_t(1) << 32) + 5}) {

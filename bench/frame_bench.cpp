@@ -9,7 +9,7 @@
 // swap, each landscape against the flat world in alternating rounds.
 //
 //   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments]
-//       [--switches=AB,CD,...] [Google Benchmark flags]
+//       [--switches=ABC,DEF,...] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -613,6 +613,7 @@ struct TurnFigures {
     double meanInterval = 0, p95Interval = 0; // ms between one swap's return and the next
     double faces = 0, groups = 0, lists = 0;  // drawn, and lists called, on average over the turn
     double recorded = 0;                      // rectangles recorded in the coarse picture, on average
+    double hiddenAlong = 0;                   // faces of hidden layers called with the layers kept, on average
     Fragments fragments;                      // with --count_fragments: at 36 of the headings, in screens
 };
 std::map<std::string, std::vector<TurnFigures>> swapTurnRounds; // by world, round by round
@@ -628,20 +629,22 @@ double percentile(std::vector<double> values, double fraction) {
 std::vector<int> groupsPerFlushGiven;
 // --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
 bool countTurnFragments = false;
-// --switches=AB,CD,...: each round turns with World::callLayersTogether = A
-// and World::skipBehind = B (0 or 1), then C and D, ..., instead of the
-// game's own (-1): the ways compared in the same rounds.
-std::vector<int> switchesGiven;
+// --switches=ABC,DEF,...: each round turns with World::callLayersTogether = A,
+// World::skipBehind = B and World::callLayersPastHidden = C (0 or 1; a
+// switch not given keeps the game's own), then D, E and F, ..., instead of
+// the game's own: the ways compared in the same rounds.
+std::vector<std::string> switchesGiven;
 
-TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTried) {
+TurnFigures turnOnce(const View& from, int groupsPerFlushTried, const std::string& switchesTried) {
     const int groupsPerFlush = world->groupsPerFlush;
-    const bool layersTogether = world->callLayersTogether, skipBehind = world->skipBehind;
+    bool* const switchable[] = {&world->callLayersTogether, &world->skipBehind, &world->callLayersPastHidden};
+    bool switchedBefore[3];
+    for (int i = 0; i < 3; ++i)
+        switchedBefore[i] = *switchable[i];
     if (groupsPerFlushTried >= 0)
         world->groupsPerFlush = groupsPerFlushTried;
-    if (switchesTried >= 0) {
-        world->callLayersTogether = switchesTried / 10 != 0;
-        world->skipBehind = switchesTried % 10 != 0;
-    }
+    for (std::size_t i = 0; i < switchesTried.size() && i < 3; ++i)
+        *switchable[i] = switchesTried[i] != '0';
     auto face = [&](int k) {
         View v = from;
         v.angle.yaw += 6.2831853f * float(k) / swapTurnFrames;
@@ -654,7 +657,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTrie
     const double processStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     std::vector<double> intervals;
-    double faces = 0, groups = 0, lists = 0, recorded = 0;
+    double faces = 0, groups = 0, lists = 0, recorded = 0, hiddenAlong = 0;
     for (int k = 1; k <= swapTurnFrames; ++k) {
         face(k);
         display();
@@ -662,6 +665,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTrie
         groups += double(world->drawn.groups.size());
         lists += world->drawn.lists;
         recorded += world->drawn.recorded;
+        hiddenAlong += world->drawn.hiddenAlong;
         const Clock::time_point now = Clock::now();
         intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
@@ -677,6 +681,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTrie
     f.groups = groups / swapTurnFrames;
     f.lists = lists / swapTurnFrames;
     f.recorded = recorded / swapTurnFrames;
+    f.hiddenAlong = hiddenAlong / swapTurnFrames;
     for (int k = 0; countTurnFragments && k < swapTurnFrames; k += swapTurnFrames / 36) {
         face(k);
         const Fragments counted = countFragments();
@@ -684,7 +689,8 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried, int switchesTrie
         f.fragments.passed += counted.passed / 36;
     }
     world->groupsPerFlush = groupsPerFlush;
-    world->callLayersTogether = layersTogether, world->skipBehind = skipBehind;
+    for (int i = 0; i < 3; ++i)
+        *switchable[i] = switchedBefore[i];
     return f;
 }
 
@@ -702,15 +708,13 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
     View onFlatGround = spawn;
     onFlatGround.eye.y = 2.5f;
     const std::vector<int> flushes = groupsPerFlushGiven.empty() ? std::vector<int>{-1} : groupsPerFlushGiven;
-    const std::vector<int> switches = switchesGiven.empty() ? std::vector<int>{-1} : switchesGiven;
+    const std::vector<std::string> switches = switchesGiven.empty() ? std::vector<std::string>{""} : switchesGiven;
     for (int round = 0; round < rounds; ++round)
         for (const int flush : flushes)
-            for (const int switched : switches)
+            for (const std::string& switched : switches)
                 for (const auto& named : worlds) {
-                    char switchName[16];
-                    std::snprintf(switchName, sizeof switchName, "/switches_%02d", switched);
                     const std::string name = named.first + (flush >= 0 ? "/flush_" + std::to_string(flush) : "") +
-                                             (switched >= 0 ? switchName : "");
+                                             (switched.empty() ? "" : "/switches_" + switched);
                     World* const drawn = named.second;
                     const View from = drawn == &flat ? onFlatGround : spawn;
                     benchmark::RegisterBenchmark(("swap_turn/" + name + "/round_" + std::to_string(round)).c_str(),
@@ -730,6 +734,7 @@ void registerTurnsAtTheSwap(World& flat, int rounds) {
                                                      state.counters["groups_drawn"] = f.groups;
                                                      state.counters["lists_called"] = f.lists;
                                                      state.counters["rectangles_recorded"] = f.recorded;
+                                                     state.counters["hidden_faces_called_along"] = f.hiddenAlong;
                                                      state.counters["screens_of_fragments_made"] = f.fragments.made;
                                                      state.counters["screens_of_fragments_passing_depth"] =
                                                          f.fragments.passed;
@@ -787,7 +792,7 @@ int main(int argc, char** argv) {
         countTurnFragments = countTurnFragments || std::strcmp(argv[i], "--count_fragments") == 0;
         if (std::strncmp(argv[i], "--switches=", 11) == 0)
             for (const char* n = argv[i] + 11; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
-                switchesGiven.push_back(std::atoi(n));
+                switchesGiven.push_back(std::string(n, std::strcspn(n, ",")));
         if (std::strncmp(argv[i], "--groups_per_flush=", 19) == 0)
             for (const char* n = argv[i] + 19; *n != 0; n += std::strcspn(n, ",") + (n[std::strcspn(n, ",")] != 0))
                 groupsPerFlushGiven.push_back(std::max(0, std::atoi(n)));

@@ -44,6 +44,7 @@ void World::display(unsigned atlas) {
     drawn.scissored = 0;
     drawn.lists = 0;
     drawn.recorded = 0;
+    drawn.hiddenAlong = 0;
     float clip[16];
     currentClipMatrix(clip);
     const Frustum view = Frustum::fromClipMatrix(clip);
@@ -193,10 +194,16 @@ void World::display(unsigned atlas) {
                     // where any of them may show. What each layer records in
                     // the picture goes in before the next is tested, as when
                     // each is drawn before the next: the lists draw in that
-                    // order, and only the picture needs it.
+                    // order, and only the picture needs it. A layer hidden
+                    // behind what the picture records lies behind what the
+                    // depth buffer holds by then, the layers kept before it
+                    // included: drawn along in the part's list, every one of
+                    // its fragments fails the depth test. A layer turned
+                    // away, left to the other pass or to no pass, is never
+                    // drawn along.
                     int kept[layersPerPart];
                     OcclusionPicture::Area shownOf[layersPerPart], together;
-                    int keptCount = 0, withFaces = 0;
+                    int keptCount = 0, withFaces = 0, hiddenCount = 0, hiddenFaces = 0;
                     for (int step = 0; step < layersPerPart; ++step) {
                         // Of faces looking toward +y, say, the highest come first.
                         const bool plus = towardPlus(Side(s));
@@ -213,8 +220,11 @@ void World::display(unsigned atlas) {
                         if (!anyFacing && front != (pass == 0))
                             continue;
                         OcclusionPicture::Area shown = everywhere;
-                        if (hideOccluded && hidden(group, shown))
+                        if (hideOccluded && hidden(group, shown)) {
+                            ++hiddenCount;
+                            hiddenFaces += group.quads;
                             continue;
+                        }
                         kept[keptCount] = groupOf(part, s, layer);
                         shownOf[keptCount++] = shown;
                         together.add(shown);
@@ -224,9 +234,12 @@ void World::display(unsigned atlas) {
                                 ++drawn.recorded;
                             }
                     }
-                    if (keptCount > 1 && keptCount == withFaces && callLayersTogether) {
+                    const bool allKept = keptCount == withFaces;
+                    const bool restHidden = callLayersPastHidden && keptCount + hiddenCount == withFaces;
+                    if (keptCount > 1 && (allKept || restHidden) && callLayersTogether) {
                         beforeList(together);
                         chunk.displayFacing(part, s);
+                        drawn.hiddenAlong += allKept ? 0 : hiddenFaces;
                         for (int k = 0; k < keptCount; ++k)
                             countDrawn(c, kept[k], together);
                     } else

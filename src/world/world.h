@@ -47,6 +47,12 @@ struct World {
     // one of them that holds faces: fewer calls for the same faces. The
     // picture is the same.
     bool callLayersTogether = true;
+    // Whether that list is called also where some of those layers are
+    // hidden behind the faces already drawn, so long as it stands for more
+    // than one layer kept: one call instead of one a layer kept, the faces
+    // of the hidden layers failing the depth test wherever they fall. The
+    // picture is the same.
+    bool callLayersPastHidden = true;
     // Whether a group's rectangles of faces that lie wholly behind what the
     // coarse picture records are left out of it: they would add nothing.
     // The picture is the same.
@@ -61,9 +67,10 @@ struct World {
         };
         std::vector<Group> groups;
         int faces = 0;
-        int scissored = 0; // groups drawn within a scissor box narrower than the picture
-        int lists = 0;     // display lists called for them
-        int recorded = 0;  // rectangles of their faces recorded in the coarse picture
+        int scissored = 0;   // groups drawn within a scissor box narrower than the picture
+        int lists = 0;       // display lists called for them
+        int recorded = 0;    // rectangles of their faces recorded in the coarse picture
+        int hiddenAlong = 0; // faces of hidden layers in a part's list called for the layers kept with them
     } drawn;
 
     // Builds the registry and its atlas (needs a current GL context) and an all-air world.

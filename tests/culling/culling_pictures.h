@@ -31,6 +31,7 @@ struct Picture {
     std::vector<ChunkCoords> chunks;
     int scissored = 0;                       // groups drawn within a scissor box narrower than the picture
     int groups = 0, lists = 0;               // drawn, and the display lists called for them
+    int hiddenAlong = 0;                     // faces of hidden layers called with the layers kept beside them
     float modelView[16] = {}, clip[16] = {}; // the camera, column-major
 };
 
@@ -188,6 +189,7 @@ protected:
         picture.scissored = world.drawn.scissored;
         picture.groups = int(world.drawn.groups.size());
         picture.lists = world.drawn.lists;
+        picture.hiddenAlong = world.drawn.hiddenAlong;
         return picture;
     }
 
@@ -269,16 +271,18 @@ protected:
     }
 
     // A part's layers looking one way called by the one list of all of
-    // them, and the rectangles wholly behind what the coarse picture holds
-    // left out of it, change no pixel: each group's own list, and every
-    // rectangle of the groups drawn recorded, draw the very same picture.
-    // Returns how many fewer lists than groups the culled picture called.
+    // them (also past layers hidden between them), and the rectangles
+    // wholly behind what the coarse picture holds left out of it, change no
+    // pixel: each group's own list, and every rectangle of the groups drawn
+    // recorded, draw the very same picture. Returns how many fewer lists
+    // than groups the culled picture called.
     static int expectSameWithEachGroupsListAndEveryRectangle(World& world, Vector eye, Angle angle,
                                                              const Picture& culled) {
         world.callLayersTogether = world.skipBehind = false;
         const Picture oneByOne = draw(world, eye, angle, true, true, true);
         world.callLayersTogether = world.skipBehind = true;
         EXPECT_EQ(oneByOne.lists, oneByOne.groups);
+        EXPECT_EQ(oneByOne.hiddenAlong, 0);
         EXPECT_LE(culled.lists, culled.groups);
         EXPECT_EQ(differingPixels(oneByOne, culled), 0)
             << "a part's list of all its layers, or the rectangles left out of the coarse picture, changed the picture";
@@ -324,7 +328,7 @@ protected:
                                                   "outside the world", "in a cave", "under water"};
         int views = 0;
         for (int kind = 0; kind < kindCount; ++kind) {
-            long facesWhole = 0, facesCulled = 0, scissored = 0, listsSaved = 0;
+            long facesWhole = 0, facesCulled = 0, scissored = 0, listsSaved = 0, hiddenAlong = 0;
             for (int n = 0, tries = 0; n < perKind && tries < 2000; ++tries) {
                 const int x = column(), z = column(), surface = top(x, z);
                 Vector eye;
@@ -374,6 +378,7 @@ protected:
                 expectOnlyTiesAtBlockEdges(culled, whole);
                 scissored += expectSameWithoutScissorBoxes(world, eye, angle, culled);
                 listsSaved += expectSameWithEachGroupsListAndEveryRectangle(world, eye, angle, culled);
+                hiddenAlong += culled.hiddenAlong;
                 EXPECT_LE(culled.faces, whole.faces);
                 facesWhole += whole.faces, facesCulled += culled.faces;
                 ++n, ++views;
@@ -384,6 +389,7 @@ protected:
             if (kind != UnderWater && facesWhole > 0) {
                 EXPECT_GT(scissored, 0) << kindNames[kind] << ": no group was drawn within a narrower scissor box";
                 EXPECT_GT(listsSaved, 0) << kindNames[kind] << ": no part's layers were called by one list";
+                EXPECT_GT(hiddenAlong, 0) << kindNames[kind] << ": no part's list was called past a hidden layer";
             }
         }
         world.cullUnseenChunks = world.cullBackFaces = world.cullOccluded = true;

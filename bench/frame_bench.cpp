@@ -9,7 +9,7 @@
 // swap, each landscape against the flat world in alternating rounds.
 //
 //   cubeshore_frame_bench [--world=flat|terrain|generated|turn] [--turn_rounds=N] [--groups_per_flush=N,M,...] [--count_fragments]
-//       [--switches=ABC,DEF,...] [Google Benchmark flags]
+//       [--switches=ABCD,...] [Google Benchmark flags]
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -629,21 +629,24 @@ double percentile(std::vector<double> values, double fraction) {
 std::vector<int> groupsPerFlushGiven;
 // --count_fragments: after each turn, untimed, the fragments of 36 of its frames.
 bool countTurnFragments = false;
-// --switches=ABC,DEF,...: each round turns with World::callLayersTogether = A,
-// World::skipBehind = B and World::callLayersPastHidden = C (0 or 1; a
-// switch not given keeps the game's own), then D, E and F, ..., instead of
-// the game's own: the ways compared in the same rounds.
+// --switches=ABCD,...: each round turns with World::callLayersTogether = A,
+// World::skipBehind = B, World::callLayersPastHidden = C and
+// World::scissorShownAreas = D (0 or 1; a switch not given keeps the game's
+// own), then with the next four, ..., instead of the game's own: the ways
+// compared in the same rounds.
 std::vector<std::string> switchesGiven;
 
 TurnFigures turnOnce(const View& from, int groupsPerFlushTried, const std::string& switchesTried) {
     const int groupsPerFlush = world->groupsPerFlush;
-    bool* const switchable[] = {&world->callLayersTogether, &world->skipBehind, &world->callLayersPastHidden};
-    bool switchedBefore[3];
-    for (int i = 0; i < 3; ++i)
+    bool* const switchable[] = {&world->callLayersTogether, &world->skipBehind, &world->callLayersPastHidden,
+                                &world->scissorShownAreas};
+    constexpr int switchCount = 4;
+    bool switchedBefore[switchCount];
+    for (int i = 0; i < switchCount; ++i)
         switchedBefore[i] = *switchable[i];
     if (groupsPerFlushTried >= 0)
         world->groupsPerFlush = groupsPerFlushTried;
-    for (std::size_t i = 0; i < switchesTried.size() && i < 3; ++i)
+    for (std::size_t i = 0; i < switchesTried.size() && i < switchCount; ++i)
         *switchable[i] = switchesTried[i] != '0';
     auto face = [&](int k) {
         View v = from;
@@ -689,7 +692,7 @@ TurnFigures turnOnce(const View& from, int groupsPerFlushTried, const std::strin
         f.fragments.passed += counted.passed / 36;
     }
     world->groupsPerFlush = groupsPerFlush;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < switchCount; ++i)
         *switchable[i] = switchedBefore[i];
     return f;
 }

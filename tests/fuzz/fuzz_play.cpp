@@ -2670,9 +2670,10 @@ std::string play(const Action& action, Before& before) {
 
 } // namespace
 
-// What the GL driver keeps until the process ends is its own, not the game's.
+// What the GL driver keeps until the process ends is its own, not the game's;
+// and its thread-local storage is read as every program that draws reads it.
 extern "C" const char* __lsan_default_options() {
-    return "suppressions=" CUBESHORE_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0";
+    return "suppressions=" CUBESHORE_SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0:" CUBESHORE_DRIVER_LEAK_CHECK_OPTIONS;
 }
 
 // The game plays in a scratch folder of its own (startTheGame), so the

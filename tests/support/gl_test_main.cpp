@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None) would clash with its names.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include "window/driver_pin.h"
+#include "window/x_window.h"
 
 namespace {
 
@@ -31,6 +34,30 @@ void failAnExitWhileTestsRun() {
     std::_Exit(1);
 }
 
+// Whether the X server shows the window: freeglut draws a window (calls its
+// display callback) only once the server has told it is mapped, and the
+// server's own map state says it is viewable.
+bool windowShown = false;
+
+bool waitUntilWindowShown(std::chrono::seconds timeout) {
+    glutDisplayFunc([] { windowShown = true; });
+    Display* display = glXGetCurrentDisplay();
+    const Window window = Window(glXGetCurrentDrawable());
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        glutMainLoopEvent();
+        if (windowShown) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+                return true;
+        }
+        const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+        if (left.count() <= 0)
+            return false;
+        waitForInput(left.count());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,11 +73,12 @@ int main(int argc, char** argv) {
     glutInitWindowSize(800, 600);
     glutCreateWindow("Cubeshore tests");
     keepGLDriverLoaded();
-    // Let the window be mapped before the tests draw into it.
-    glutDisplayFunc([] {});
-    for (int i = 0; i < 20; ++i) {
-        glutMainLoopEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The tests draw into the window once the server shows it.
+    constexpr std::chrono::seconds showTimeout(60);
+    if (!waitUntilWindowShown(showTimeout)) {
+        std::fprintf(stderr, "GL tests: the X server did not show the test window within %d s\n",
+                     int(showTimeout.count()));
+        return 1;
     }
     testProcess = ::getpid();
     std::atexit(failAnExitWhileTestsRun);

@@ -22,23 +22,37 @@ constexpr int chunksBuiltPerTitleIdle = 16;
 int framesAfterResize = 0;
 
 // The frames display has drawn, and idle's account of them. A compositing
-// manager (mutter) can keep showing the frame before the last one drawn as
-// it handles a change of the window (another window taking the keyboard),
+// manager (mutter) can keep showing the frame before the last one drawn,
 // even as it tells it has shown the last one, and the game draws only on
 // change: so the last picture is drawn once more at the first idle after one
 // in which nothing was drawn, and, where the compositor tells of the frames
 // it has shown, once more as it tells it has shown the last one. Its news
 // wakes the game, which nothing else may do while it is paused.
+//
+// Why a frame is lost: as the window changes (focused, hidden, shown again)
+// mutter draws its frame around it anew, which the X server reports to it as
+// damage over the whole window. It copies the window's pixels for that damage
+// and clears the damage afterwards: a frame that lands between the copy and
+// the clearing adds to damage already reported, so it is reported no more,
+// and the copy shows the picture before it. Mutter clears that damage before
+// it tells of the next frame it has shown, on the same connection, so a frame
+// drawn once that news is read lands after the clearing and is reported. So
+// a frame drawn because the window changed is never taken for the repeat,
+// even when idle asks for both at once: it is drawn again once the
+// compositor tells it has shown it. Without a compositor that tells of its
+// frames, the frame of a change may also be the repeat.
 struct LastFrameRepeat {
     unsigned drawn = 0, seen = 0;
     bool owed = false, owedWhenShown = false, posted = false;
 };
 LastFrameRepeat repeat;
 
-void repeatTheLastFrame() {
+// `changed`: the X server told of a change to the window since the last idle.
+void repeatTheLastFrame(bool changed) {
     const unsigned drawn = repeat.drawn - repeat.seen;
     repeat.seen = repeat.drawn;
-    const bool shown = lastFrameShown().value_or(false); // taken every idle: it ends the wait
+    const std::optional<bool> told = lastFrameShown(); // taken every idle: it ends the wait
+    const bool shown = told.value_or(false);
     bool post = false;
     if (drawn == 0) {
         post = repeat.owed;
@@ -52,6 +66,13 @@ void repeatTheLastFrame() {
     if (repeat.owedWhenShown && shown) {
         post = repeat.posted = true;
         repeat.owedWhenShown = false;
+    }
+    if (changed) { // what shows now may be a frame drawn before
+        post = true;
+        // Where the compositor tells of its frames, the frame to come shows
+        // the change: a new one, to be drawn again once it is shown.
+        if (told)
+            repeat.posted = false;
     }
     if (post)
         glutPostRedisplay();
@@ -75,9 +96,7 @@ void idle() {
 void idleWork() {
     followWindowShown();
     followKeyboard(keyboardFocus());
-    if (windowChangeTold())
-        glutPostRedisplay(); // what shows now may be a frame drawn before
-    repeatTheLastFrame();
+    repeatTheLastFrame(windowChangeTold());
     if (framesAfterResize > 0) {
         --framesAfterResize;
         glutPostRedisplay();

@@ -200,6 +200,29 @@ TEST_P(CompositingManager, MinimisedAndBackPauses) {
     }
 }
 
+// Another workspace shown and this one again, many times over, the game held
+// up all the while just as it drew a frame of play (mutter has yet to tell it
+// has shown it): the pause shows on the screen every time. mutter draws its
+// frame around the window anew as it shows it again, and the game's frame of
+// the pause, drawn just then, could stay off the screen for good.
+TEST_P(CompositingManager, AWorkspaceSwitchAndBackWhileHeldUpShowsThePauseOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(launchActive());
+    pressStart();
+    const Picture play = waitUntilLanded();
+    constexpr int tries = 12;
+    for (int i = 0; i < tries && !HasFailure(); ++i) {
+        SCOPED_TRACE("try " + std::to_string(i + 1) + " of " + std::to_string(tries));
+        ASSERT_NO_FATAL_FAILURE(primeLook());
+        ASSERT_TRUE(waitForPointerGrab(true)) << "play does not hold the pointer";
+        // A turn there and back: the view held up is the one landed with.
+        ASSERT_TRUE(lookStep(7, 7)) << "mouse look: the pointer is not captured";
+        waitForChange("looked", play, play.whole());
+        ASSERT_TRUE(lookStep(-7, -7)) << "mouse look: the pointer is not captured";
+        ASSERT_NO_FATAL_FAILURE(
+            awayAndBackPauses([&] { showWorkspace(2); }, [&] { showWorkspace(1); }, true, play));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, CompositingManager, testing::Values("mutter"), managerName);
 
 } // namespace
